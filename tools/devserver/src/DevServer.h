@@ -9,10 +9,10 @@
 #include <memory>
 #include <optional>
 
-namespace Veltora::DevServer {
+namespace Veltora {
 
 // One request as the server saw it.
-struct JournalEntry
+struct DevServerJournalEntry
 {
     QString method;                          // "GET", "POST"
     QString path;                            // "/client/get_all.php"
@@ -29,7 +29,7 @@ struct JournalEntry
 
 // A misbehaviour for one path ("/client/get_all.php"). Applies to the next `times` requests
 // (-1 = every request until cleared).
-struct Fault
+struct DevServerFault
 {
     enum class Kind {
         Status,       // answer `status` with `body` (default: empty)
@@ -47,15 +47,15 @@ struct Fault
     int delayMs = 0;
     int times = 1;
 
-    static Fault httpStatus(int status, QByteArray body = {}, int times = 1);
-    static Fault notJson(QByteArray body = "<html>oops</html>", int times = 1);
-    static Fault wrongType(QString field, QByteArray jsonValue = "{}", int times = 1);
-    static Fault delay(int ms, int times = 1);
-    static Fault drop(int times = 1);
-    static Fault rawBody(QByteArray body, int times = 1);
+    static DevServerFault httpStatus(int status, QByteArray body = {}, int times = 1);
+    static DevServerFault notJson(QByteArray body = "<html>oops</html>", int times = 1);
+    static DevServerFault wrongType(QString field, QByteArray jsonValue = "{}", int times = 1);
+    static DevServerFault delay(int ms, int times = 1);
+    static DevServerFault drop(int times = 1);
+    static DevServerFault rawBody(QByteArray body, int times = 1);
 };
 
-struct TestAccount
+struct DevServerAccount
 {
     QString uid;
     QString name;
@@ -73,6 +73,10 @@ class DevServer : public QObject
 {
     Q_OBJECT
 public:
+    using JournalEntry = DevServerJournalEntry;
+    using Fault = DevServerFault;
+    using TestAccount = DevServerAccount;
+
     explicit DevServer(const QString &dataDir = QString(VELTORA_DEVSERVER_DATA_DIR), QObject *parent = nullptr);
     ~DevServer() override;
 
@@ -108,4 +112,9 @@ private:
     std::unique_ptr<DevServerPrivate> d;
 };
 
-} // namespace Veltora::DevServer
+} // namespace Veltora
+
+// Short names for tests.
+using DevServer = Veltora::DevServer;
+using DevServerFault = Veltora::DevServerFault;
+using DevServerJournalEntry = Veltora::DevServerJournalEntry;
