@@ -1,0 +1,24 @@
+#pragma once
+
+#include "CredentialStore.h"
+
+#include <chrono>
+
+namespace Veltora::Platform {
+
+// QtKeychain over the Secret Service, insecure fallback off: where no secure
+// store answers, Retrieve gives nothing and Add reports false.
+class KeychainCredentialStore : public CredentialStore
+{
+public:
+    explicit KeychainCredentialStore(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+    QCoro::Task<bool> Add(QString resource, QString userName, QString password) override;
+    QCoro::Task<std::optional<QString>> Retrieve(QString resource, QString userName) override;
+    QCoro::Task<bool> Remove(QString resource, QString userName) override;
+
+private:
+    std::chrono::milliseconds m_timeout;
+};
+
+} // namespace Veltora::Platform
