@@ -29,6 +29,8 @@ public:
     void clear();
     void sync();
     QString filePath() const;
+    // Points the container at another file (the test root moved).
+    void reopen(const QString &filePath);
 
 private:
     mutable QMutex m_mutex;
