@@ -1,0 +1,122 @@
+#include "CommandBar.h"
+
+namespace Veltora::Platform {
+
+AppBarButton::AppBarButton(int glyph, QString label, QObject *parent)
+    : QObject(parent), m_glyph(glyph), m_label(std::move(label))
+{
+}
+
+void AppBarButton::setGlyph(int glyph)
+{
+    if (m_glyph == glyph)
+        return;
+    m_glyph = glyph;
+    emit Changed();
+}
+
+void AppBarButton::setLabel(const QString &label)
+{
+    if (m_label == label)
+        return;
+    m_label = label;
+    emit Changed();
+}
+
+void AppBarButton::setIsEnabled(bool enabled)
+{
+    if (m_enabled == enabled)
+        return;
+    m_enabled = enabled;
+    emit Changed();
+}
+
+void AppBarButton::setVisible(bool visible)
+{
+    if (m_visible == visible)
+        return;
+    m_visible = visible;
+    emit Changed();
+}
+
+CommandBar::CommandBar(QObject *parent) : QObject(parent) {}
+
+void CommandBar::setOpacity(double opacity)
+{
+    if (qFuzzyCompare(m_opacity, opacity))
+        return;
+    m_opacity = opacity;
+    emit Changed();
+}
+
+void CommandBar::setClosedDisplayMode(ClosedDisplayModeKind mode)
+{
+    if (m_closedDisplayMode == mode)
+        return;
+    m_closedDisplayMode = mode;
+    emit Changed();
+}
+
+void CommandBar::setVisible(bool visible)
+{
+    if (m_visible == visible)
+        return;
+    m_visible = visible;
+    emit Changed();
+}
+
+void CommandBar::setVerticalAlignment(VerticalAlignmentKind alignment)
+{
+    if (m_alignment == alignment)
+        return;
+    m_alignment = alignment;
+    emit Changed();
+}
+
+void CommandBar::setIsOpen(bool open)
+{
+    if (m_open == open)
+        return;
+    m_open = open;
+    emit Changed();
+}
+
+void CommandBar::addPrimaryCommand(AppBarButton *button)
+{
+    button->setParent(this);
+    m_primary.append(button);
+    emit CommandsChanged();
+}
+
+void CommandBar::addSecondaryCommand(AppBarButton *button)
+{
+    button->setParent(this);
+    m_secondary.append(button);
+    emit CommandsChanged();
+}
+
+void CommandBar::clearPrimaryCommands()
+{
+    qDeleteAll(m_primary);
+    m_primary.clear();
+    emit CommandsChanged();
+}
+
+void CommandBar::clearSecondaryCommands()
+{
+    qDeleteAll(m_secondary);
+    m_secondary.clear();
+    emit CommandsChanged();
+}
+
+QList<QObject *> CommandBar::primaryObjects() const
+{
+    return {m_primary.cbegin(), m_primary.cend()};
+}
+
+QList<QObject *> CommandBar::secondaryObjects() const
+{
+    return {m_secondary.cbegin(), m_secondary.cend()};
+}
+
+} // namespace Veltora::Platform

@@ -1,0 +1,137 @@
+#include "Icons.h"
+
+#include <QPainter>
+#include <QtMath>
+
+namespace Veltora::Platform {
+
+QString Icons::nameForGlyph(int codePoint)
+{
+    switch (codePoint) {
+    case 0xE700: return QStringLiteral("menu");
+    case 0xE72B: return QStringLiteral("back");
+    case 0xE80F: return QStringLiteral("home");
+    case 0xE15F: return QStringLiteral("comments");
+    case 0xE006: return QStringLiteral("favorite");
+    case 0xE89B: return QStringLiteral("replies");
+    case 0xE72C: return QStringLiteral("refresh");
+    case 0xE713: return QStringLiteral("settings");
+    case 0xE77B: return QStringLiteral("contact");
+    case 0xE8FA: return QStringLiteral("signin");
+    case 0xE74A: return QStringLiteral("up");
+    case 0xE712: return QStringLiteral("more");
+    default: return {};
+    }
+}
+
+bool Icons::paths(const QString &name, QPainterPath &s, QPainterPath &f)
+{
+    if (name == QLatin1String("menu")) {
+        for (int y : {6, 12, 18}) {
+            s.moveTo(3, y);
+            s.lineTo(21, y);
+        }
+    } else if (name == QLatin1String("back")) {
+        s.moveTo(20, 12); s.lineTo(4, 12);
+        s.moveTo(10, 6); s.lineTo(4, 12); s.lineTo(10, 18);
+    } else if (name == QLatin1String("up")) {
+        s.moveTo(12, 20); s.lineTo(12, 4);
+        s.moveTo(6, 10); s.lineTo(12, 4); s.lineTo(18, 10);
+    } else if (name == QLatin1String("home")) {
+        s.moveTo(3, 11); s.lineTo(12, 3); s.lineTo(21, 11);
+        s.moveTo(5, 9.5); s.lineTo(5, 21); s.lineTo(10, 21); s.lineTo(10, 15); s.lineTo(14, 15);
+        s.lineTo(14, 21); s.lineTo(19, 21); s.lineTo(19, 9.5);
+    } else if (name == QLatin1String("comments")) {
+        s.addRoundedRect(QRectF(3, 4, 18, 12), 2, 2);
+        s.moveTo(7, 16); s.lineTo(7, 21); s.lineTo(12, 16);
+    } else if (name == QLatin1String("favorite")) {
+        s.moveTo(12, 20);
+        s.cubicTo(4, 14, 2, 10, 3.5, 7);
+        s.cubicTo(5, 3.5, 10, 3.5, 12, 7.5);
+        s.cubicTo(14, 3.5, 19, 3.5, 20.5, 7);
+        s.cubicTo(22, 10, 20, 14, 12, 20);
+    } else if (name == QLatin1String("replies")) {
+        s.moveTo(10, 5); s.lineTo(3, 11); s.lineTo(10, 17);
+        s.moveTo(3, 11); s.lineTo(14, 11);
+        s.cubicTo(18, 11, 21, 13, 21, 19);
+    } else if (name == QLatin1String("refresh")) {
+        s.arcMoveTo(QRectF(4, 4, 16, 16), 60);
+        s.arcTo(QRectF(4, 4, 16, 16), 60, 300);
+        s.moveTo(15, 2.5); s.lineTo(16, 5.1); s.lineTo(13, 6.5);
+    } else if (name == QLatin1String("settings")) {
+        s.addEllipse(QPointF(12, 12), 3.2, 3.2);
+        s.addEllipse(QPointF(12, 12), 6.5, 6.5);
+        for (int i = 0; i < 8; ++i) {
+            const double a = i * M_PI / 4;
+            s.moveTo(12 + 6.5 * qCos(a), 12 + 6.5 * qSin(a));
+            s.lineTo(12 + 9.5 * qCos(a), 12 + 9.5 * qSin(a));
+        }
+    } else if (name == QLatin1String("contact") || name == QLatin1String("signin")) {
+        s.addEllipse(QPointF(12, 8), 4, 4);
+        s.moveTo(4, 21); s.cubicTo(4, 15, 8, 13.5, 12, 13.5); s.cubicTo(16, 13.5, 20, 15, 20, 21);
+        if (name == QLatin1String("signin")) {
+            s.moveTo(17, 4); s.lineTo(23, 4);
+            s.moveTo(20, 1); s.lineTo(20, 7);
+        }
+    } else if (name == QLatin1String("more")) {
+        for (int x : {5, 12, 19})
+            f.addEllipse(QPointF(x, 12), 1.6, 1.6);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+IconItem::IconItem(QQuickItem *parent) : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+    setImplicitSize(20, 20);
+}
+
+void IconItem::setGlyph(int glyph)
+{
+    if (m_glyph == glyph)
+        return;
+    m_glyph = glyph;
+    emit Changed();
+    update();
+}
+
+void IconItem::setName(const QString &name)
+{
+    if (m_name == name)
+        return;
+    m_name = name;
+    emit Changed();
+    update();
+}
+
+void IconItem::setColor(const QColor &color)
+{
+    if (m_color == color)
+        return;
+    m_color = color;
+    emit Changed();
+    update();
+}
+
+void IconItem::paint(QPainter *painter)
+{
+    const QString name = m_name.isEmpty() ? Icons::nameForGlyph(m_glyph) : m_name;
+    QPainterPath stroke, fill;
+    if (!Icons::paths(name, stroke, fill))
+        return;
+    const double side = qMin(width(), height());
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->translate((width() - side) / 2, (height() - side) / 2);
+    painter->scale(side / 24.0, side / 24.0);
+    QPen pen(m_color, 1.7);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPath(stroke);
+    painter->fillPath(fill, m_color);
+}
+
+} // namespace Veltora::Platform
