@@ -1,0 +1,167 @@
+#include "PagingCollections.h"
+
+#include "AppLogs.h"
+#include "FeedReaders.h"
+#include "Network.h"
+#include "platform/Http.h"
+
+#include <QPointer>
+#include <QUrl>
+
+namespace Veltora::Data {
+
+using Platform::Http;
+using Platform::HttpResponse;
+
+namespace {
+// Why a page brought nothing, for the log; empty when the reply is usable.
+QString transportFailure(const HttpResponse &r)
+{
+    if (r.timedOut)
+        return QStringLiteral("Time-out");
+    if (!r.transportOk())
+        return r.errorText.isEmpty() ? QStringLiteral("No reply") : r.errorText;
+    return {};
+}
+
+bool isSuccessStatus(int status)
+{
+    return status >= 200 && status <= 299;
+}
+
+// A copy of the list: later changes to the caller's list do not reach the collection.
+template<class T>
+std::optional<ItemList<T>> copyOf(const std::optional<ItemList<T>> &items)
+{
+    if (!items)
+        return std::nullopt;
+    return ItemList<T>(*items);
+}
+} // namespace
+
+// ---- NewsCollection ----
+
+NewsCollection::NewsCollection(QString url, QString category, const std::optional<ItemList<NewsSchema>> &cacheditems,
+                               QObject *parent)
+    : IncrementalLoadingCollection<NewsSchema>(parent)
+    , _category(std::move(category))
+    , _url(std::move(url))
+    , _cacheditems(copyOf(cacheditems))
+{
+}
+
+NewsCollection::~NewsCollection() = default;
+
+void NewsCollection::Dispose()
+{
+    _disposed = true;
+}
+
+QString NewsCollection::logSource() const
+{
+    return QStringLiteral("NewsCollection.LoadPageItemsAsync");
+}
+
+QString NewsCollection::PageAddress(quint32 currentPage) const
+{
+    const quint32 offset = (currentPage - 1) * quint32(POSTS_PER_PAGE);
+    QString address = _url + QStringLiteral("&offset=") + QString::number(offset);
+    if (!_category.isEmpty())
+        address += QStringLiteral("&category=") + _category;
+    return address;
+}
+
+QCoro::Task<std::optional<IncrementalLoadingResult<NewsSchema>>> NewsCollection::LoadPageItemsAsync(quint32 currentPage)
+{
+    if (_disposed || !Network::isConnected())
+        co_return std::nullopt;
+    QPointer<NewsCollection> self(this);
+    const QString source = logSource();
+    const HttpResponse reply = co_await Http::get(QUrl(PageAddress(currentPage)), RequestTimeout);
+    if (!self)
+        co_return std::nullopt;
+
+    if (const QString failure = transportFailure(reply); !failure.isEmpty()) {
+        AppLogs::WriteError(source, failure);
+        co_return std::nullopt;
+    }
+    // A refused page brings nothing; the next page load asks again.
+    if (!isSuccessStatus(reply.status))
+        co_return std::nullopt;
+
+    NewsReader reader;
+    auto items = reader.LoadFeed(reply.body);
+    if (!items) {
+        AppLogs::WriteError(source, QStringLiteral("Unreadable reply: ") + Json::lastError());
+        co_return std::nullopt;
+    }
+    if (items->isEmpty()) {
+        _hasmoreitems = false;
+        co_return std::nullopt;
+    }
+    co_return IncrementalLoadingResult<NewsSchema>(std::move(*items));
+}
+
+// ---- CommentsCollection ----
+
+CommentsCollection::CommentsCollection(QString url, const std::optional<ItemList<CommentsSchema>> &cacheditems,
+                                       int perpage, QObject *parent)
+    : IncrementalLoadingCollection<CommentsSchema>(parent)
+    , _perpage(perpage)
+    , _url(std::move(url))
+    , _cacheditems(copyOf(cacheditems))
+{
+}
+
+CommentsCollection::~CommentsCollection() = default;
+
+void CommentsCollection::Dispose()
+{
+    _disposed = true;
+}
+
+QString CommentsCollection::logSource() const
+{
+    return QStringLiteral("CommentsCollection.LoadPageItemsAsync");
+}
+
+QString CommentsCollection::PageAddress(quint32 currentPage) const
+{
+    const qint64 step = _perpage == -1 ? POSTS_PER_PAGE : _perpage;
+    const qint64 offset = qint64(currentPage - 1) * step;
+    return _url + QStringLiteral("&offset=") + QString::number(offset) + QStringLiteral("&limit=")
+        + QString::number(_perpage);
+}
+
+QCoro::Task<std::optional<IncrementalLoadingResult<CommentsSchema>>>
+CommentsCollection::LoadPageItemsAsync(quint32 currentPage)
+{
+    if (_disposed || !Network::isConnected())
+        co_return std::nullopt;
+    QPointer<CommentsCollection> self(this);
+    const QString source = logSource();
+    const HttpResponse reply = co_await Http::get(QUrl(PageAddress(currentPage)), RequestTimeout);
+    if (!self)
+        co_return std::nullopt;
+
+    if (const QString failure = transportFailure(reply); !failure.isEmpty()) {
+        AppLogs::WriteError(source, failure);
+        co_return std::nullopt;
+    }
+    if (!isSuccessStatus(reply.status))
+        co_return std::nullopt;
+
+    CommentsReader reader;
+    auto items = reader.LoadFeed(reply.body);
+    if (!items) {
+        AppLogs::WriteError(source, QStringLiteral("Unreadable reply: ") + Json::lastError());
+        co_return std::nullopt;
+    }
+    if (items->isEmpty()) {
+        _hasmoreitems = false;
+        co_return std::nullopt;
+    }
+    co_return IncrementalLoadingResult<CommentsSchema>(std::move(*items));
+}
+
+} // namespace Veltora::Data

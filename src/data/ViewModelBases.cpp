@@ -1,0 +1,331 @@
+#include "ViewModelBases.h"
+
+#include "AppCache.h"
+
+namespace Veltora::Data {
+
+namespace {
+// A collection that is no longer shown goes once the views have let go of it.
+void retire(ObservableCollectionBase *old, QObject *owner)
+{
+    if (!old)
+        return;
+    QObject::disconnect(old, nullptr, owner, nullptr);
+    if (auto *paging = qobject_cast<IncrementalLoadingCollectionBase *>(old))
+        paging->Dispose();
+    if (old->parent() == owner)
+        old->deleteLater();
+}
+
+template<class T>
+ObservableCollection<T> *plainList(const ItemList<T> &items, QObject *owner)
+{
+    return new ObservableCollection<T>(items, owner);
+}
+
+template<class T>
+ItemList<T> itemsOf(const ObservableCollectionBase *list)
+{
+    ItemList<T> out;
+    if (!list)
+        return out;
+    for (const auto &o : list->objects())
+        out.append(o.template staticCast<T>());
+    return out;
+}
+} // namespace
+
+// ---- ArticleBaseObject ----
+
+ArticleBaseObject::ArticleBaseObject(QObject *parent) : BindableBase(parent) {}
+
+ArticleBaseObject::~ArticleBaseObject() = default;
+
+ItemList<NewsSchema> ArticleBaseObject::ItemsList() const
+{
+    return itemsOf<NewsSchema>(m_items);
+}
+
+void ArticleBaseObject::setItems(ObservableCollectionBase *items)
+{
+    if (m_items == items)
+        return;
+    if (items && items->parent() != this)
+        items->setParent(this);
+    ObservableCollectionBase *old = m_items;
+    m_items = items;
+    OnPropertyChanged(QStringLiteral("Items"));
+    retire(old, this);
+}
+
+void ArticleBaseObject::setSelectedItem(NewsSchema *item)
+{
+    if (m_selectedItem == item)
+        return;
+    m_selectedItem = item;
+    OnPropertyChanged(QStringLiteral("SelectedItem"));
+}
+
+void ArticleBaseObject::setNavigationItem(NewsSchema *item)
+{
+    m_navigationItem = item;
+    if (!m_navigationItem)
+        return;
+    setSelectedItem(item);
+    NavigateToSelectedItem(m_selectedItem);
+    m_navigationItem = nullptr;
+    OnPropertyChanged(QStringLiteral("NavigationItem"));
+}
+
+void ArticleBaseObject::SetURL(const QString &url)
+{
+    m_url = url;
+    DataSource()->setURL(url);
+}
+
+void ArticleBaseObject::SetData(const QString &url, const QString &category)
+{
+    SetURL(url);
+    m_category = category;
+}
+
+std::shared_ptr<IDataSource<NewsSchema>> ArticleBaseObject::DataSource()
+{
+    if (!_dataSource)
+        _dataSource = CreateDataSource();
+    return _dataSource;
+}
+
+NewsCollection *ArticleBaseObject::newCollection(const std::optional<ItemList<NewsSchema>> &cached)
+{
+    auto *collection = new NewsCollection(m_url, m_category, cached, this);
+    connect(collection, &IncrementalLoadingCollectionBase::LoadingStarted, this, &ArticleBaseObject::LoadStarted);
+    connect(collection, &IncrementalLoadingCollectionBase::LoadingCompleted, this, &ArticleBaseObject::LoadCompleted);
+    // The first page with items becomes the cached copy of the list.
+    QPointer<NewsCollection> weak(collection);
+    connect(collection, &IncrementalLoadingCollectionBase::LoadingCompleted, this, [this, weak](quint32 added) {
+        if (weak && m_addCache && added > 0 && weak->CurrentPage() == 1)
+            AppCache::AddItemsAsync<NewsSchema>(m_cacheKey, weak->items(), true);
+    });
+    return collection;
+}
+
+void ArticleBaseObject::LoadStarted()
+{
+    setProgressBarVisibility(Visibility::Visible);
+}
+
+void ArticleBaseObject::LoadCompleted()
+{
+    setProgressBarVisibility(Visibility::Collapsed);
+}
+
+QCoro::Task<> ArticleBaseObject::LoadItems(bool isNetworkAvailable, bool addcache)
+{
+    QPointer<ArticleBaseObject> self(this);
+    m_addCache = addcache;
+    std::optional<ItemList<NewsSchema>> cached;
+    if (m_kindOfDataLoaded == KindOfDataLoaded::Empty) {
+        auto fromCache = co_await AppCache::GetItemsAsync<NewsSchema>(m_cacheKey);
+        if (!self)
+            co_return;
+        if (fromCache) {
+            cached = fromCache;
+            m_kindOfDataLoaded = KindOfDataLoaded::FromCache;
+            setItems(plainList(*cached, this));
+        }
+    }
+    // A list that already came from the server stays; no collection is needed then.
+    if (isNetworkAvailable && m_kindOfDataLoaded != KindOfDataLoaded::FromDataSource) {
+        m_kindOfDataLoaded = KindOfDataLoaded::FromDataSource;
+        setItems(newCollection(cached));
+    }
+    if (!isNetworkAvailable)
+        setProgressBarVisibility(Visibility::Collapsed);
+}
+
+void ArticleBaseObject::RefreshItems()
+{
+    auto *collection = newCollection(std::nullopt);
+    m_kindOfDataLoaded = KindOfDataLoaded::FromDataSource;
+    setItems(collection);
+}
+
+QCoro::Task<> ArticleBaseObject::LoadItem(bool dorefresh)
+{
+    QPointer<ArticleBaseObject> self(this);
+    setProgressBarVisibility(Visibility::Visible);
+    auto source = DataSource();
+    auto result = dorefresh ? co_await source->Refresh() : co_await source->LoadData();
+    if (!self)
+        co_return;
+    if (!result) {
+        setStatusVisibility(Visibility::Visible);
+    } else {
+        setStatusVisibility(Visibility::Collapsed);
+        setItems(plainList(*result, this));
+    }
+    setProgressBarVisibility(Visibility::Collapsed);
+}
+
+QCoro::Task<> ArticleBaseObject::LoadSearches(bool isNetworkAvailable)
+{
+    if (!isNetworkAvailable)
+        co_return;
+    QPointer<ArticleBaseObject> self(this);
+    auto source = DataSource();
+    auto result = co_await source->LoadData();
+    if (!self || !result)
+        co_return;
+    m_kindOfDataLoaded = KindOfDataLoaded::FromDataSource;
+    setItems(plainList(*result, this));
+}
+
+QCoro::Task<> ArticleBaseObject::Refresh()
+{
+    RefreshItems();
+    co_return;
+}
+
+NewsSchema *ArticleBaseObject::GetCurrentItem() const
+{
+    if (m_selectedItem)
+        return m_selectedItem;
+    if (m_items && m_items->count() > 0)
+        return qobject_cast<NewsSchema *>(m_items->get(0));
+    return nullptr;
+}
+
+// ---- CommentsBaseObject ----
+
+CommentsBaseObject::CommentsBaseObject(QObject *parent) : BindableBase(parent) {}
+
+CommentsBaseObject::~CommentsBaseObject() = default;
+
+ItemList<CommentsSchema> CommentsBaseObject::CommentsList() const
+{
+    return itemsOf<CommentsSchema>(m_comments);
+}
+
+void CommentsBaseObject::setComments(ObservableCollectionBase *comments)
+{
+    if (m_comments == comments)
+        return;
+    if (comments && comments->parent() != this)
+        comments->setParent(this);
+    ObservableCollectionBase *old = m_comments;
+    m_comments = comments;
+    OnPropertyChanged(QStringLiteral("Comments"));
+    retire(old, this);
+}
+
+void CommentsBaseObject::SetURL(const QString &url)
+{
+    m_url = url;
+    DataSource()->setURL(url);
+}
+
+void CommentsBaseObject::SetData(const QString &url, int perpage)
+{
+    SetURL(url);
+    m_perpage = perpage;
+}
+
+std::shared_ptr<IDataSource<CommentsSchema>> CommentsBaseObject::DataSource()
+{
+    if (!_dataSource)
+        _dataSource = CreateDataSource();
+    return _dataSource;
+}
+
+CommentsCollection *CommentsBaseObject::newCollection(const std::optional<ItemList<CommentsSchema>> &cached)
+{
+    auto *collection = new CommentsCollection(m_url, cached, m_perpage, this);
+    connect(collection, &IncrementalLoadingCollectionBase::LoadingStarted, this, &CommentsBaseObject::LoadStarted);
+    connect(collection, &IncrementalLoadingCollectionBase::LoadingCompleted, this, &CommentsBaseObject::LoadCompleted);
+    QPointer<CommentsCollection> weak(collection);
+    connect(collection, &IncrementalLoadingCollectionBase::LoadingCompleted, this, [this, weak](quint32 added) {
+        if (weak && m_addCache && added > 0 && weak->CurrentPage() == 1)
+            AppCache::AddItemsAsync<CommentsSchema>(m_cacheKey, weak->items(), true);
+    });
+    return collection;
+}
+
+void CommentsBaseObject::LoadStarted()
+{
+    setProgressBarVisibility(Visibility::Visible);
+}
+
+void CommentsBaseObject::LoadCompleted()
+{
+    setProgressBarVisibility(Visibility::Collapsed);
+}
+
+QCoro::Task<> CommentsBaseObject::LoadItems(bool isNetworkAvailable, bool addcache)
+{
+    QPointer<CommentsBaseObject> self(this);
+    m_addCache = addcache;
+    std::optional<ItemList<CommentsSchema>> cached;
+    if (m_kindOfDataLoaded == KindOfDataLoaded::Empty) {
+        auto fromCache = co_await AppCache::GetItemsAsync<CommentsSchema>(m_cacheKey);
+        if (!self)
+            co_return;
+        if (fromCache) {
+            cached = fromCache;
+            m_kindOfDataLoaded = KindOfDataLoaded::FromCache;
+            setComments(plainList(*cached, this));
+        }
+    }
+    if (isNetworkAvailable && m_kindOfDataLoaded != KindOfDataLoaded::FromDataSource) {
+        m_kindOfDataLoaded = KindOfDataLoaded::FromDataSource;
+        setComments(newCollection(cached));
+    }
+    if (!isNetworkAvailable)
+        setProgressBarVisibility(Visibility::Collapsed);
+}
+
+void CommentsBaseObject::RefreshItems()
+{
+    setIsRefreshing(true);
+    auto *collection = newCollection(std::nullopt);
+    m_kindOfDataLoaded = KindOfDataLoaded::FromDataSource;
+    setComments(collection);
+}
+
+QCoro::Task<> CommentsBaseObject::LoadPostComments(bool dorefresh)
+{
+    QPointer<CommentsBaseObject> self(this);
+    setProgressBarVisibility(Visibility::Visible);
+    auto source = DataSource();
+    auto result = dorefresh ? co_await source->Refresh() : co_await source->LoadData();
+    if (!self)
+        co_return;
+    if (!result) {
+        setStatusVisibility(Visibility::Visible);
+    } else {
+        setStatusVisibility(Visibility::Collapsed);
+        setComments(plainList(*result, this));
+    }
+    setProgressBarVisibility(Visibility::Collapsed);
+}
+
+QCoro::Task<> CommentsBaseObject::RefreshComments(Visibility)
+{
+    QPointer<CommentsBaseObject> self(this);
+    setProgressBarVisibility(Visibility::Visible);
+    auto source = DataSource();
+    auto result = co_await source->Refresh();
+    if (!self)
+        co_return;
+    if (result)
+        setComments(plainList(*result, this));
+    setProgressBarVisibility(Visibility::Collapsed);
+}
+
+QCoro::Task<> CommentsBaseObject::Refresh(Visibility pbv)
+{
+    QPointer<CommentsBaseObject> self(this);
+    co_await RefreshComments(pbv);
+}
+
+} // namespace Veltora::Data
