@@ -7,37 +7,51 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
-#include <optional>
 
 namespace Veltora {
+
+// One file part of a multipart request.
+struct DevServerFilePart
+{
+    QString name;         // part name, e.g. "file0"
+    QString fileName;     // file name the client gave
+    QByteArray contentType;
+    QByteArray data;
+};
 
 // One request as the server saw it.
 struct DevServerJournalEntry
 {
-    QString method;                          // "GET", "POST"
-    QString path;                            // "/client/get_all.php"
-    QString query;                           // raw query, without "?"
-    QList<QPair<QString, QString>> query_items; // decoded query pairs in order
-    QList<QPair<QString, QString>> form;     // decoded form (or multipart text) fields in order
-    QByteArray body;                         // raw body
+    QString method;                              // "GET", "POST"
+    QString path;                                // "/client/main/get_all.php"
+    QString query;                               // raw query as sent, without "?"
+    QList<QPair<QString, QString>> queryItems;   // decoded query pairs in order
+    QList<QPair<QString, QString>> form;         // decoded form fields (or multipart text parts) in order
+    QList<DevServerFilePart> files;              // multipart file parts in order
+    QByteArray body;                             // raw body
     QByteArray contentType;
-    int status = 0;                          // status answered (0 = connection dropped)
+    int status = 0;                              // status answered (0 = connection dropped)
 
-    QString formValue(const QString &name) const;
-    QString queryValue(const QString &name) const;
+    QString formValue(const QString &name) const;   // null when absent
+    QString queryValue(const QString &name) const;  // null when absent
+    bool hasForm(const QString &name) const;
+    bool hasQuery(const QString &name) const;
+    QStringList formNames() const;
 };
 
-// A misbehaviour for one path ("/client/get_all.php"). Applies to the next `times` requests
-// (-1 = every request until cleared).
+// A misbehaviour for one path ("/client/main/get_all.php", or "*" for every path).
+// It applies to the next `times` requests of that path (-1 = until cleared).
+// Status, NotJson, Body and Drop answer without running the script (no state change);
+// WrongType and Delay run it.
 struct DevServerFault
 {
     enum class Kind {
-        Status,       // answer `status` with `body` (default: empty)
-        NotJson,      // 200 with a body that is not JSON (`body`, default "<html>oops</html>")
-        WrongType,    // normal answer with field `field` replaced by `value` (a JSON literal, default "{}")
-        Delay,        // normal answer after `delayMs`
-        Drop,         // close the connection without an answer
-        Body,         // 200 with exactly `body`
+        Status,     // answer `status` with `body` (default empty)
+        NotJson,    // 200 with a body that is not JSON
+        WrongType,  // the normal JSON answer with every key `field` set to `value` (a JSON literal)
+        Delay,      // the normal answer after `delayMs`, without blocking other requests
+        Drop,       // close the connection without an answer
+        Body,       // 200 with exactly `body`
     };
     Kind kind = Kind::Status;
     int status = 500;
@@ -48,27 +62,31 @@ struct DevServerFault
     int times = 1;
 
     static DevServerFault httpStatus(int status, QByteArray body = {}, int times = 1);
-    static DevServerFault notJson(QByteArray body = "<html>oops</html>", int times = 1);
+    static DevServerFault notJson(QByteArray body = "<html><body>Internal error</body></html>", int times = 1);
     static DevServerFault wrongType(QString field, QByteArray jsonValue = "{}", int times = 1);
     static DevServerFault delay(int ms, int times = 1);
     static DevServerFault drop(int times = 1);
     static DevServerFault rawBody(QByteArray body, int times = 1);
 };
 
+// A sample account. The password and token are fixture data of the sample files.
 struct DevServerAccount
 {
     QString uid;
-    QString name;
-    QString password;  // fixture data from the sample files
+    QString login;
     QString email;
+    QString name;       // display name
+    QString password;   // what the login form takes
+    QString token;      // what the login answers after "uid::"; the client sends it as its password
     bool moderator = false;
+
+    QString authCode() const { return uid + QStringLiteral("::") + token; }
 };
 
 class DevServerPrivate;
 
-// The stand-in for the site's server, bound to 127.0.0.1 only. The HTTP server lives on its
-// own thread so delayed answers never block the caller's event loop; every accessor is
-// thread-safe.
+// The stand-in for the site's server, bound to 127.0.0.1 only. The HTTP side runs on its own
+// thread, so a delayed answer never blocks the caller's event loop; every method is thread-safe.
 class DevServer : public QObject
 {
     Q_OBJECT
@@ -76,13 +94,15 @@ public:
     using JournalEntry = DevServerJournalEntry;
     using Fault = DevServerFault;
     using TestAccount = DevServerAccount;
+    using FilePart = DevServerFilePart;
 
     explicit DevServer(const QString &dataDir = QString(VELTORA_DEVSERVER_DATA_DIR), QObject *parent = nullptr);
     ~DevServer() override;
 
-    quint16 listen(quint16 port = 0);  // returns the port, 0 on failure
+    quint16 listen(quint16 port = 0);  // 127.0.0.1 only; returns the port, 0 on failure
     quint16 port() const;
     QString baseUrl() const;           // "http://127.0.0.1:PORT"
+    QString url(const QString &pathAndQuery) const;  // baseUrl() + pathAndQuery
 
     QList<JournalEntry> journal() const;
     QList<JournalEntry> journalFor(const QString &path) const;
@@ -91,22 +111,24 @@ public:
     void setFault(const QString &path, const Fault &fault);
     void clearFaults();
 
-    void reset();  // state back to the sample data, journal and faults cleared
-    void setLogging(bool on);  // one line per request on stdout
+    void reset();  // state back to the sample data; journal and faults cleared
+    void setLogging(bool on);  // one line per request on stdout, credentials masked
+    bool dataLoaded() const;   // false when the sample data could not be read
 
-    TestAccount customer() const;
-    TestAccount moderator() const;
+    TestAccount customer() const;   // an ordinary user with comments, replies and favourites
+    TestAccount moderator() const;  // may delete comments
     QList<TestAccount> accounts() const;
-    // The token a logged-in client holds: login answers it; auth_code = uid + "::" + token.
-    QString tokenFor(const QString &uid) const;
-    QString authCodeFor(const QString &uid) const;
 
     // Sample-data facts tests rely on.
     int articleCount() const;
-    int pageSize() const;  // items per feed page
+    static constexpr int feedPageSize = 20;   // articles a feed page holds
+    QStringList articleIds() const;           // newest first, as the feed lists them
+    QStringList commentIds(const QString &pid) const;  // in display order
+    int unreadReplies(const QString &uid) const;
+    QStringList favoriteIds(const QString &uid) const;
 
 signals:
-    void requestServed(const QString &method, const QString &path);
+    void requestServed(const QString &method, const QString &path, int status);
 
 private:
     std::unique_ptr<DevServerPrivate> d;
