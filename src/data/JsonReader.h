@@ -25,6 +25,9 @@
 //    at namespace scope after T (see ServerRecords.h).
 // Any failure makes the whole reading fail (std::nullopt / false).
 //
+// A gadget whose properties use MEMBER needs operator== (moc compares before
+// writing); `bool operator==(const T &) const = default;` serves.
+//
 // Writing writes every property that can be read back (QObject's own
 // objectName is left out): a null QString and an absent list are written as
 // JSON null, so that reading the output gives the same record.
@@ -36,12 +39,10 @@
 #include <QJsonValue>
 #include <QList>
 #include <QMetaType>
+#include <QObject>
 #include <QString>
 #include <optional>
 #include <type_traits>
-
-class QObject;
-struct QMetaObject;
 
 namespace Veltora::Data::Json {
 

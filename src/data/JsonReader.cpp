@@ -1,0 +1,719 @@
+#include "JsonReader.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonParseError>
+#include <QLocale>
+#include <QMetaEnum>
+#include <QMetaProperty>
+#include <QMetaSequence>
+#include <QObject>
+#include <QReadWriteLock>
+#include <QSequentialIterable>
+#include <QUrl>
+#include <QVariant>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace Veltora::Data::Json {
+
+namespace {
+
+thread_local QString t_lastError;
+
+void fail(QString *error, const QString &why)
+{
+    t_lastError = why;
+    if (error)
+        *error = why;
+}
+
+struct Registry
+{
+    QReadWriteLock lock;
+    QHash<int, ListOps> lists;
+};
+
+Registry &registry()
+{
+    static Registry r;
+    return r;
+}
+
+std::optional<ListOps> listOpsFor(QMetaType type)
+{
+    Registry &r = registry();
+    QReadLocker lock(&r.lock);
+    auto it = r.lists.constFind(type.id());
+    if (it == r.lists.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+// A plain sequential container (QList<T>, QStringList) as Qt's meta-type
+// system sees it; false for anything else.
+bool sequenceOf(QMetaType type, QMetaSequence *out)
+{
+    (void)type.id(); // makes Qt register the container's views
+    if (!QMetaType::canView(type, QMetaType::fromType<QSequentialIterable>()))
+        return false;
+    QVariant probe(type);
+    QSequentialIterable it;
+    if (!QMetaType::view(type, probe.data(), QMetaType::fromType<QSequentialIterable>(), &it))
+        return false;
+    *out = it.metaContainer();
+    return true;
+}
+
+// The key for a property: the exact name wins, else the first key that
+// matches ignoring case.
+QJsonObject::const_iterator findKey(const QJsonObject &obj, const QString &name)
+{
+    auto exact = obj.constFind(name);
+    if (exact != obj.constEnd())
+        return exact;
+    for (auto it = obj.constBegin(); it != obj.constEnd(); ++it) {
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return it;
+    }
+    return obj.constEnd();
+}
+
+QString jsonTypeName(const QJsonValue &v)
+{
+    switch (v.type()) {
+    case QJsonValue::Null: return QStringLiteral("null");
+    case QJsonValue::Bool: return QStringLiteral("bool");
+    case QJsonValue::Double: return QStringLiteral("number");
+    case QJsonValue::String: return QStringLiteral("string");
+    case QJsonValue::Array: return QStringLiteral("array");
+    case QJsonValue::Object: return QStringLiteral("object");
+    case QJsonValue::Undefined: break;
+    }
+    return QStringLiteral("undefined");
+}
+
+// An integer from a JSON number with an integral value, or from a string
+// holding a decimal integer.
+bool readInteger(const QJsonValue &v, qint64 min, qint64 max, qint64 *out)
+{
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        if (!std::isfinite(d) || d != std::trunc(d))
+            return false;
+        if (d < double(min) || d > double(max))
+            return false;
+        // Exact for values Qt kept as integers; the range check above guards
+        // the rest.
+        const qint64 i = v.toInteger(qint64(d));
+        if (i < min || i > max)
+            return false;
+        *out = i;
+        return true;
+    }
+    if (v.isString()) {
+        const QString s = v.toString().trimmed();
+        if (s.isEmpty())
+            return false;
+        bool ok = false;
+        const qint64 i = s.toLongLong(&ok, 10);
+        if (!ok || i < min || i > max)
+            return false;
+        *out = i;
+        return true;
+    }
+    return false;
+}
+
+bool readUnsigned(const QJsonValue &v, quint64 max, quint64 *out)
+{
+    qint64 i = 0;
+    if (!readInteger(v, 0, std::numeric_limits<qint64>::max(), &i) || quint64(i) > max)
+        return false;
+    *out = quint64(i);
+    return true;
+}
+
+void storeEnum(QMetaType type, void *data, qint64 value)
+{
+    switch (type.sizeOf()) {
+    case 1: { qint8 v = qint8(value); std::memcpy(data, &v, 1); break; }
+    case 2: { qint16 v = qint16(value); std::memcpy(data, &v, 2); break; }
+    case 8: { std::memcpy(data, &value, 8); break; }
+    default: { qint32 v = qint32(value); std::memcpy(data, &v, 4); break; }
+    }
+}
+
+qint64 loadEnum(QMetaType type, const void *data)
+{
+    switch (type.sizeOf()) {
+    case 1: { qint8 v; std::memcpy(&v, data, 1); return v; }
+    case 2: { qint16 v; std::memcpy(&v, data, 2); return v; }
+    case 8: { qint64 v; std::memcpy(&v, data, 8); return v; }
+    default: { qint32 v; std::memcpy(&v, data, 4); return v; }
+    }
+}
+
+std::optional<QMetaEnum> metaEnumOf(QMetaType type)
+{
+    const QMetaObject *mo = type.metaObject();
+    if (!mo)
+        return std::nullopt;
+    QByteArray name = type.name();
+    const int colon = name.lastIndexOf(':');
+    if (colon >= 0)
+        name = name.mid(colon + 1);
+    const int index = mo->indexOfEnumerator(name.constData());
+    if (index < 0)
+        return std::nullopt;
+    return mo->enumerator(index);
+}
+
+bool isSupportedForWrite(QMetaType type)
+{
+    switch (type.id()) {
+    case QMetaType::QString:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Bool:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::QStringList:
+    case QMetaType::QUrl:
+    case QMetaType::QDateTime:
+    case QMetaType::QJsonValue:
+    case QMetaType::QJsonObject:
+    case QMetaType::QJsonArray:
+    case QMetaType::QVariant:
+    case QMetaType::QVariantMap:
+    case QMetaType::QVariantList:
+        return true;
+    default:
+        break;
+    }
+    if (type.flags() & (QMetaType::IsGadget | QMetaType::IsEnumeration))
+        return true;
+    if (listOpsFor(type))
+        return true;
+    QMetaSequence seq;
+    return sequenceOf(type, &seq);
+}
+
+bool readSequence(QMetaType type, const QMetaSequence &seq, void *data, const QJsonValue &value, QString *error)
+{
+    QVariant fresh(type);
+    if (value.isNull()) {
+        type.destruct(data);
+        type.construct(data, fresh.constData());
+        return true;
+    }
+    if (!value.isArray()) {
+        fail(error, QStringLiteral("expected an array, got %1").arg(jsonTypeName(value)));
+        return false;
+    }
+    const QMetaType element = seq.valueMetaType();
+    const QJsonArray array = value.toArray();
+    for (const QJsonValue &item : array) {
+        if (item.isNull())
+            continue;
+        QVariant slot(element);
+        if (!readValue(element, slot.data(), item, error))
+            return false;
+        seq.addValueAtEnd(fresh.data(), slot.constData());
+    }
+    type.destruct(data);
+    type.construct(data, fresh.constData());
+    return true;
+}
+
+bool readOptionalList(const ListOps &ops, void *data, const QJsonValue &value, QString *error)
+{
+    if (value.isNull()) {
+        ops.setAbsent(data);
+        return true;
+    }
+    if (!value.isArray()) {
+        fail(error, QStringLiteral("expected an array, got %1").arg(jsonTypeName(value)));
+        return false;
+    }
+    // Fill a scratch list first so that a failure leaves the target alone.
+    const QJsonArray array = value.toArray();
+    QList<QVariant> items;
+    items.reserve(array.size());
+    for (const QJsonValue &item : array) {
+        if (item.isNull())
+            continue;
+        QVariant slot(ops.element);
+        if (!readValue(ops.element, slot.data(), item, error))
+            return false;
+        items.append(std::move(slot));
+    }
+    ops.setEmpty(data);
+    for (const QVariant &item : items)
+        ops.append(data, item.constData());
+    return true;
+}
+
+// A value of the same type that does not compare equal to *value, or an
+// invalid QVariant when none can be made.
+QVariant makeDifferent(QMetaType type, const void *value)
+{
+    if (type.id() == QMetaType::QString) {
+        const QString &s = *static_cast<const QString *>(value);
+        return QVariant(s == QStringLiteral("\x01") ? QStringLiteral("\x02") : QStringLiteral("\x01"));
+    }
+    if (auto ops = listOpsFor(type)) {
+        QVariant v(type, value);
+        if (ops->isPresent(value))
+            ops->setAbsent(v.data());
+        else
+            ops->setEmpty(v.data());
+        return v;
+    }
+    if (type.flags() & QMetaType::IsGadget) {
+        QVariant v(type, value);
+        const QMetaObject *mo = type.metaObject();
+        for (int i = 0; i < mo->propertyCount(); ++i) {
+            const QMetaProperty prop = mo->property(i);
+            if (!prop.isWritable())
+                continue;
+            const QVariant current = prop.readOnGadget(v.constData());
+            QVariant other = makeDifferent(prop.metaType(), current.constData());
+            if (other.isValid()) {
+                prop.writeOnGadget(v.data(), std::move(other));
+                return v;
+            }
+        }
+        return QVariant();
+    }
+    QMetaSequence seq;
+    if (sequenceOf(type, &seq) && seq.canAddValueAtEnd()) {
+        QVariant v(type, value);
+        QVariant element(seq.valueMetaType());
+        seq.addValueAtEnd(v.data(), element.constData());
+        return v;
+    }
+    return QVariant();
+}
+
+// Writes through the property. MEMBER properties skip a write whose value
+// compares equal, and QString compares null equal to "": where the two
+// differ in what they say (null against "", absent list against empty),
+// write something else first so that the real value lands.
+template<class Write>
+void writeProperty(const QMetaProperty &prop, const QVariant &current, const QVariant &value, Write write)
+{
+    const QMetaType type = prop.metaType();
+    if (type.equals(current.constData(), value.constData())
+        && writeValue(type, current.constData()) != writeValue(type, value.constData())) {
+        QVariant other = makeDifferent(type, value.constData());
+        if (other.isValid())
+            write(other);
+    }
+    write(value);
+}
+
+} // namespace
+
+QString lastError()
+{
+    return t_lastError;
+}
+
+void registerListOps(QMetaType optionalListType, const ListOps &ops)
+{
+    Registry &r = registry();
+    QWriteLocker lock(&r.lock);
+    r.lists.insert(optionalListType.id(), ops);
+}
+
+bool readValue(QMetaType type, void *data, const QJsonValue &value, QString *error)
+{
+    const auto wrongType = [&](const char *expected) {
+        fail(error, QStringLiteral("expected %1, got %2").arg(QLatin1String(expected), jsonTypeName(value)));
+        return false;
+    };
+
+    switch (type.id()) {
+    case QMetaType::QString: {
+        QString &s = *static_cast<QString *>(data);
+        if (value.isNull()) {
+            s = QString();
+        } else if (value.isString()) {
+            s = value.toString();
+        } else if (value.isDouble()) {
+            const double d = value.toDouble();
+            const qint64 i = value.toInteger(std::numeric_limits<qint64>::min());
+            if (i != std::numeric_limits<qint64>::min() || d == double(i))
+                s = QString::number(i);
+            else
+                s = QString::number(d, 'g', QLocale::FloatingPointShortest);
+        } else {
+            return wrongType("text");
+        }
+        return true;
+    }
+    case QMetaType::Int: {
+        qint64 i = 0;
+        if (!readInteger(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), &i))
+            return wrongType("a 32-bit integer");
+        *static_cast<qint32 *>(data) = qint32(i);
+        return true;
+    }
+    case QMetaType::Short: {
+        qint64 i = 0;
+        if (!readInteger(value, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max(), &i))
+            return wrongType("a 16-bit integer");
+        *static_cast<qint16 *>(data) = qint16(i);
+        return true;
+    }
+    case QMetaType::LongLong: {
+        qint64 i = 0;
+        if (!readInteger(value, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), &i))
+            return wrongType("a 64-bit integer");
+        *static_cast<qint64 *>(data) = i;
+        return true;
+    }
+    case QMetaType::UInt: {
+        quint64 u = 0;
+        if (!readUnsigned(value, std::numeric_limits<quint32>::max(), &u))
+            return wrongType("an unsigned integer");
+        *static_cast<quint32 *>(data) = quint32(u);
+        return true;
+    }
+    case QMetaType::UShort: {
+        quint64 u = 0;
+        if (!readUnsigned(value, std::numeric_limits<quint16>::max(), &u))
+            return wrongType("an unsigned integer");
+        *static_cast<quint16 *>(data) = quint16(u);
+        return true;
+    }
+    case QMetaType::ULongLong: {
+        quint64 u = 0;
+        if (!readUnsigned(value, quint64(std::numeric_limits<qint64>::max()), &u))
+            return wrongType("an unsigned integer");
+        *static_cast<quint64 *>(data) = u;
+        return true;
+    }
+    case QMetaType::Bool:
+        if (!value.isBool())
+            return wrongType("true or false");
+        *static_cast<bool *>(data) = value.toBool();
+        return true;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        double d = 0;
+        if (value.isDouble()) {
+            d = value.toDouble();
+        } else if (value.isString()) {
+            bool ok = false;
+            d = value.toString().trimmed().toDouble(&ok);
+            if (!ok)
+                return wrongType("a number");
+        } else {
+            return wrongType("a number");
+        }
+        if (type.id() == QMetaType::Float)
+            *static_cast<float *>(data) = float(d);
+        else
+            *static_cast<double *>(data) = d;
+        return true;
+    }
+    case QMetaType::QUrl:
+        if (value.isNull()) {
+            *static_cast<QUrl *>(data) = QUrl();
+            return true;
+        }
+        if (!value.isString())
+            return wrongType("an address");
+        *static_cast<QUrl *>(data) = QUrl(value.toString());
+        return true;
+    case QMetaType::QDateTime:
+        if (value.isNull()) {
+            *static_cast<QDateTime *>(data) = QDateTime();
+            return true;
+        }
+        if (!value.isString())
+            return wrongType("a date");
+        *static_cast<QDateTime *>(data) = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+        return true;
+    case QMetaType::QJsonValue:
+        *static_cast<QJsonValue *>(data) = value;
+        return true;
+    case QMetaType::QJsonObject:
+        if (!value.isObject() && !value.isNull())
+            return wrongType("an object");
+        *static_cast<QJsonObject *>(data) = value.toObject();
+        return true;
+    case QMetaType::QJsonArray:
+        if (!value.isArray() && !value.isNull())
+            return wrongType("an array");
+        *static_cast<QJsonArray *>(data) = value.toArray();
+        return true;
+    case QMetaType::QVariant:
+        *static_cast<QVariant *>(data) = value.toVariant();
+        return true;
+    default:
+        break;
+    }
+
+    if (type.flags() & QMetaType::IsEnumeration) {
+        qint64 i = 0;
+        if (readInteger(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), &i)) {
+            storeEnum(type, data, i);
+            return true;
+        }
+        if (value.isString()) {
+            if (auto me = metaEnumOf(type)) {
+                bool ok = false;
+                const int v = me->keyToValue(value.toString().toUtf8().constData(), &ok);
+                if (ok) {
+                    storeEnum(type, data, v);
+                    return true;
+                }
+            }
+        }
+        return wrongType("an enumeration value");
+    }
+
+    if (type.flags() & QMetaType::IsGadget) {
+        if (value.isNull())
+            return true;
+        if (!value.isObject())
+            return wrongType("an object");
+        // Read into a copy so that a failure leaves the target alone.
+        QVariant copy(type, data);
+        if (!readGadget(type.metaObject(), copy.data(), value.toObject(), error))
+            return false;
+        type.destruct(data);
+        type.construct(data, copy.constData());
+        return true;
+    }
+
+    if (auto ops = listOpsFor(type))
+        return readOptionalList(*ops, data, value, error);
+
+    QMetaSequence seq;
+    if (sequenceOf(type, &seq))
+        return readSequence(type, seq, data, value, error);
+
+    fail(error, QStringLiteral("type %1 cannot be read").arg(QLatin1String(type.name())));
+    return false;
+}
+
+QJsonValue writeValue(QMetaType type, const void *data)
+{
+    switch (type.id()) {
+    case QMetaType::QString: {
+        const QString &s = *static_cast<const QString *>(data);
+        // A null text stays null (Qt would write "").
+        return s.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(s);
+    }
+    case QMetaType::Int: return *static_cast<const qint32 *>(data);
+    case QMetaType::Short: return *static_cast<const qint16 *>(data);
+    case QMetaType::UShort: return *static_cast<const quint16 *>(data);
+    case QMetaType::UInt: return qint64(*static_cast<const quint32 *>(data));
+    case QMetaType::LongLong: return *static_cast<const qint64 *>(data);
+    case QMetaType::ULongLong: return qint64(*static_cast<const quint64 *>(data));
+    case QMetaType::Bool: return *static_cast<const bool *>(data);
+    case QMetaType::Double: return *static_cast<const double *>(data);
+    case QMetaType::Float: return double(*static_cast<const float *>(data));
+    case QMetaType::QUrl: {
+        const QUrl &u = *static_cast<const QUrl *>(data);
+        return u.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(u.toString());
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime &d = *static_cast<const QDateTime *>(data);
+        return d.isValid() ? QJsonValue(d.toString(Qt::ISODateWithMs)) : QJsonValue(QJsonValue::Null);
+    }
+    case QMetaType::QJsonValue: return *static_cast<const QJsonValue *>(data);
+    case QMetaType::QJsonObject: return *static_cast<const QJsonObject *>(data);
+    case QMetaType::QJsonArray: return *static_cast<const QJsonArray *>(data);
+    case QMetaType::QVariant: return QJsonValue::fromVariant(*static_cast<const QVariant *>(data));
+    default: break;
+    }
+
+    if (type.flags() & QMetaType::IsEnumeration)
+        return loadEnum(type, data);
+
+    if (type.flags() & QMetaType::IsGadget)
+        return writeGadget(type.metaObject(), data);
+
+    if (auto ops = listOpsFor(type)) {
+        if (!ops->isPresent(data))
+            return QJsonValue::Null;
+        QJsonArray out;
+        const qsizetype n = ops->size(data);
+        for (qsizetype i = 0; i < n; ++i)
+            out.append(writeValue(ops->element, ops->at(data, i)));
+        return out;
+    }
+
+    QMetaSequence seq;
+    if (sequenceOf(type, &seq)) {
+        QJsonArray out;
+        const QMetaType element = seq.valueMetaType();
+        const qsizetype n = seq.size(data);
+        for (qsizetype i = 0; i < n; ++i) {
+            QVariant slot(element);
+            seq.valueAtIndex(data, i, slot.data());
+            out.append(writeValue(element, slot.constData()));
+        }
+        return out;
+    }
+
+    return QJsonValue::fromVariant(QVariant(type, data));
+}
+
+bool readGadget(const QMetaObject *mo, void *gadget, const QJsonObject &obj, QString *error)
+{
+    if (!mo || !gadget) {
+        fail(error, QStringLiteral("no record"));
+        return false;
+    }
+    for (int i = 0; i < mo->propertyCount(); ++i) {
+        const QMetaProperty prop = mo->property(i);
+        if (!prop.isWritable())
+            continue;
+        const QString name = QString::fromLatin1(prop.name());
+        const auto key = findKey(obj, name);
+        if (key == obj.constEnd())
+            continue;
+        const QVariant before = prop.readOnGadget(gadget);
+        QVariant value = before;
+        if (!readValue(prop.metaType(), value.data(), key.value(), error)) {
+            if (error)
+                *error = name + QStringLiteral(": ") + *error;
+            t_lastError = name + QStringLiteral(": ") + t_lastError;
+            return false;
+        }
+        writeProperty(prop, before, value, [&](const QVariant &v) { prop.writeOnGadget(gadget, v); });
+    }
+    return true;
+}
+
+QJsonObject writeGadget(const QMetaObject *mo, const void *gadget)
+{
+    QJsonObject out;
+    if (!mo || !gadget)
+        return out;
+    for (int i = 0; i < mo->propertyCount(); ++i) {
+        const QMetaProperty prop = mo->property(i);
+        if (!prop.isReadable())
+            continue;
+        const QVariant v = prop.readOnGadget(gadget);
+        out.insert(QString::fromLatin1(prop.name()), writeValue(prop.metaType(), v.constData()));
+    }
+    return out;
+}
+
+bool readInto(QObject *target, const QJsonObject &obj, QString *error)
+{
+    if (!target) {
+        fail(error, QStringLiteral("no record"));
+        return false;
+    }
+    const QMetaObject *mo = target->metaObject();
+    // Everything is read first and written only when the whole object read.
+    struct Staged
+    {
+        QMetaProperty prop;
+        QVariant value;
+    };
+    QList<Staged> staged;
+    for (int i = QObject::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i) {
+        const QMetaProperty prop = mo->property(i);
+        if (!prop.isWritable())
+            continue;
+        const QString name = QString::fromLatin1(prop.name());
+        const auto key = findKey(obj, name);
+        if (key == obj.constEnd())
+            continue;
+        if (!isSupportedForWrite(prop.metaType()))
+            continue; // pointers and the like are not part of a record
+        QVariant value = prop.read(target);
+        if (!readValue(prop.metaType(), value.data(), key.value(), error)) {
+            if (error)
+                *error = name + QStringLiteral(": ") + *error;
+            t_lastError = name + QStringLiteral(": ") + t_lastError;
+            return false;
+        }
+        staged.append({prop, std::move(value)});
+    }
+    // View records have their own setters (set-if-different with one
+    // notification): write once, no detour.
+    for (const Staged &s : staged)
+        s.prop.write(target, s.value);
+    return true;
+}
+
+QJsonObject toJson(const QObject *source)
+{
+    QJsonObject out;
+    if (!source)
+        return out;
+    const QMetaObject *mo = source->metaObject();
+    for (int i = QObject::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i) {
+        const QMetaProperty prop = mo->property(i);
+        if (!prop.isReadable() || !isSupportedForWrite(prop.metaType()))
+            continue;
+        const QVariant v = prop.read(source);
+        out.insert(QString::fromLatin1(prop.name()), writeValue(prop.metaType(), v.constData()));
+    }
+    return out;
+}
+
+QJsonArray toJsonArray(const QList<const QObject *> &objects)
+{
+    QJsonArray out;
+    for (const QObject *o : objects)
+        out.append(o ? QJsonValue(toJson(o)) : QJsonValue(QJsonValue::Null));
+    return out;
+}
+
+std::optional<QJsonObject> parseObject(const QByteArray &text, QString *error)
+{
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &err);
+    if (err.error != QJsonParseError::NoError) {
+        fail(error, err.errorString());
+        return std::nullopt;
+    }
+    if (!doc.isObject()) {
+        fail(error, QStringLiteral("not a JSON object"));
+        return std::nullopt;
+    }
+    return doc.object();
+}
+
+std::optional<QJsonArray> parseArray(const QByteArray &text, QString *error)
+{
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &err);
+    if (err.error != QJsonParseError::NoError) {
+        fail(error, err.errorString());
+        return std::nullopt;
+    }
+    if (!doc.isArray()) {
+        fail(error, QStringLiteral("not a JSON array"));
+        return std::nullopt;
+    }
+    return doc.array();
+}
+
+QByteArray write(const QObject *value, QJsonDocument::JsonFormat format)
+{
+    return QJsonDocument(toJson(value)).toJson(format);
+}
+
+QByteArray write(const QJsonArray &array, QJsonDocument::JsonFormat format)
+{
+    return QJsonDocument(array).toJson(format);
+}
+
+} // namespace Veltora::Data::Json
