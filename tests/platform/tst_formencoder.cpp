@@ -1,0 +1,79 @@
+#include "platform/FormEncoder.h"
+
+#include <QtTest>
+
+using namespace Veltora::Platform;
+
+namespace {
+// What PHP's form decoding does: "+" is a space, then %XX escapes.
+QString phpDecode(QByteArray encoded)
+{
+    encoded.replace('+', ' ');
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(encoded));
+}
+
+QMap<QString, QString> phpParse(const QByteArray &body)
+{
+    QMap<QString, QString> out;
+    for (const QByteArray &pair : body.split('&')) {
+        if (pair.isEmpty())
+            continue;
+        const int eq = pair.indexOf('=');
+        out.insert(phpDecode(pair.left(eq)), eq < 0 ? QString() : phpDecode(pair.mid(eq + 1)));
+    }
+    return out;
+}
+} // namespace
+
+class FormEncoderTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void component_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("encoded");
+        QTest::newRow("empty") << QString() << QByteArray();
+        QTest::newRow("plain") << "abcXYZ019" << QByteArray("abcXYZ019");
+        QTest::newRow("unreserved") << "-._~" << QByteArray("-._~");
+        QTest::newRow("spaces") << "a b  c" << QByteArray("a+b++c");
+        QTest::newRow("plus") << "1+1" << QByteArray("1%2B1");
+        QTest::newRow("ampersand") << "a&b" << QByteArray("a%26b");
+        QTest::newRow("equals") << "a=b" << QByteArray("a%3Db");
+        QTest::newRow("hash") << "#tag" << QByteArray("%23tag");
+        QTest::newRow("semicolon") << "a;b" << QByteArray("a%3Bb");
+        QTest::newRow("percent") << "100%" << QByteArray("100%25");
+        QTest::newRow("colons of an auth code") << "12::tok" << QByteArray("12%3A%3Atok");
+        QTest::newRow("line breaks") << "a \r\nb" << QByteArray("a+%0D%0Ab");
+        QTest::newRow("cyrillic") << QString::fromUtf8("Привет мир")
+                                  << QByteArray("%D0%9F%D1%80%D0%B8%D0%B2%D0%B5%D1%82+%D0%BC%D0%B8%D1%80");
+        QTest::newRow("slash and question") << "/a?b" << QByteArray("%2Fa%3Fb");
+        QTest::newRow("quotes and brackets") << "\"'<>[]" << QByteArray("%22%27%3C%3E%5B%5D");
+    }
+    void component()
+    {
+        QFETCH(QString, value);
+        QFETCH(QByteArray, encoded);
+        QCOMPARE(encodeFormComponent(value), encoded);
+        // PHP reads back exactly what was sent.
+        QCOMPARE(phpDecode(encodeFormComponent(value)), value.isNull() ? QString("") : value);
+    }
+
+    void fieldsKeepOrder()
+    {
+        const FormFields fields{{"uid", "7"}, {"auth_code", "7::a+b"}, {"content", "x & y = z"}, {"empty", ""}};
+        const QByteArray body = encodeForm(fields);
+        QCOMPARE(body, QByteArray("uid=7&auth_code=7%3A%3Aa%2Bb&content=x+%26+y+%3D+z&empty="));
+        const auto parsed = phpParse(body);
+        QCOMPARE(parsed.size(), 4);
+        QCOMPARE(parsed.value("auth_code"), QString("7::a+b"));
+        QCOMPARE(parsed.value("content"), QString("x & y = z"));
+    }
+
+    void noFieldsGivesEmptyBody() { QCOMPARE(encodeForm({}), QByteArray()); }
+
+    void namesAreEncodedToo() { QCOMPARE(encodeForm({{"a b", "1"}, {"c&d", "2"}}), QByteArray("a+b=1&c%26d=2")); }
+};
+
+QTEST_GUILESS_MAIN(FormEncoderTest)
+#include "tst_formencoder.moc"
