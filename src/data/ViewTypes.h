@@ -4,12 +4,18 @@
 #include <QObject>
 
 namespace Veltora::Data {
+
+// A namespace of its own, so that its meta-object clashes with no other.
+namespace ViewEnums {
 Q_NAMESPACE
 
 // The two-valued visibility the view records and view models expose; QML reads it as
 // Visibility.Visible / Visibility.Collapsed (and `visible: x === Visibility.Visible`).
 enum class Visibility { Visible = 0, Collapsed = 1 };
 Q_ENUM_NS(Visibility)
+} // namespace ViewEnums
+
+using ViewEnums::Visibility;
 
 // A four-sided margin in device-independent pixels (left, top, right, bottom).
 struct Thickness
