@@ -1,0 +1,216 @@
+#include "BitmapCache.h"
+
+#include "BitmapTools.h"
+#include "platform/AppData.h"
+
+#include <QCoroSignal>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QObject>
+#include <QtEndian>
+#include <stdexcept>
+
+namespace Veltora::Controls {
+
+namespace Detail {
+
+// One production of a picture's files that several requests wait for.
+class CacheProduction : public QObject
+{
+    Q_OBJECT
+public:
+    bool done = false;
+signals:
+    void finished();
+};
+
+} // namespace Detail
+
+namespace {
+
+using Detail::CacheProduction;
+
+std::chrono::milliseconds g_cacheDuration = std::chrono::hours(24);
+// Pictures whose files are being produced, by key. Interface thread only, so no lock.
+QHash<QString, std::shared_ptr<CacheProduction>> g_running;
+int g_productions = 0;
+
+QString filePath(const QString &folder, const QString &name)
+{
+    return folder + QLatin1Char('/') + name;
+}
+
+} // namespace
+
+QString BitmapCache::FOLDER_NAME()
+{
+    return QStringLiteral("ImageCache");
+}
+
+std::chrono::milliseconds BitmapCache::CacheDuration()
+{
+    return g_cacheDuration;
+}
+
+void BitmapCache::setCacheDuration(std::chrono::milliseconds duration)
+{
+    g_cacheDuration = duration;
+}
+
+int BitmapCache::productionsStarted()
+{
+    return g_productions;
+}
+
+QString BitmapCache::EnsureCacheFolder()
+{
+    const QString base = Platform::AppData::localCacheFolder();
+    const QString folder = filePath(base, FOLDER_NAME());
+    if (base.isEmpty() || !QDir().mkpath(folder))
+        throw std::runtime_error("the image cache folder cannot be created");
+    return folder;
+}
+
+QString BitmapCache::AddressText(const QUrl &uri)
+{
+    QString path = uri.path(QUrl::FullyEncoded);
+    if (path.isEmpty())
+        path = QStringLiteral("/");
+    QString text = uri.host(QUrl::FullyEncoded) + path;
+    if (uri.hasQuery())
+        text += QLatin1Char('?') + uri.query(QUrl::FullyEncoded);
+    return text;
+}
+
+quint64 BitmapCache::CreateAddressHash(const QUrl &uri)
+{
+    const QByteArray digest = QCryptographicHash::hash(AddressText(uri).toUtf8(), QCryptographicHash::Sha256);
+    return qFromBigEndian<quint64>(digest.constData());
+}
+
+qint64 BitmapCache::CreateHash64(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    quint64 h = quint64(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        h += quint64(quint8(bytes[i])) << ((i * 5) % 56);
+    return qint64(h);
+}
+
+qint64 BitmapCache::CreateHash64(const QUrl &uri)
+{
+    return CreateHash64(AddressText(uri));
+}
+
+QString BitmapCache::BuildKey(const QUrl &uri)
+{
+    return QString::number(CreateAddressHash(uri));
+}
+
+QString BitmapCache::GetPrefixName(double width, double height)
+{
+    return width <= MIDRESOLUTION && height <= MIDRESOLUTION ? QStringLiteral("M") : QStringLiteral("L");
+}
+
+QString BitmapCache::BuildFileName(const QUrl &uri, int maxWidth, int maxHeight)
+{
+    return GetPrefixName(maxWidth, maxHeight) + QLatin1Char('.') + BuildKey(uri);
+}
+
+bool BitmapCache::GetSizeLevel(const QSizeF &size)
+{
+    return size.width() <= MIDRESOLUTION && size.height() <= MIDRESOLUTION;
+}
+
+bool BitmapCache::IsFileOutOfDate(const QString &path, const QDateTime &expirationDate)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        return true;
+    return info.lastModified() < expirationDate;
+}
+
+QCoro::Task<> BitmapCache::EnsureFilesAsync(QUrl uri)
+{
+    const QDateTime expirationDate = QDateTime::currentDateTime().addMSecs(-g_cacheDuration.count());
+    const QString folder = EnsureCacheFolder();
+
+    const QString mainFile = filePath(folder, BuildFileName(uri, MAXRESOLUTION, MAXRESOLUTION));
+    if (IsFileOutOfDate(mainFile, expirationDate)) {
+        // A failed renewal keeps whatever was there before, stale or not.
+        if (!co_await BitmapTools::DownloadImageAsync(mainFile, uri))
+            co_return;
+    }
+
+    const QString resizedFile = filePath(folder, BuildFileName(uri, MIDRESOLUTION, MIDRESOLUTION));
+    if (IsFileOutOfDate(resizedFile, expirationDate)) {
+        if (!co_await BitmapTools::ResizeImageUniformAsync(mainFile, resizedFile, MIDRESOLUTION, MIDRESOLUTION))
+            QFile::remove(resizedFile);
+    }
+}
+
+namespace {
+
+QCoro::Task<> runProduction(std::shared_ptr<CacheProduction> production, QUrl uri)
+{
+    try {
+        co_await BitmapCache::EnsureFilesAsync(uri);
+    } catch (...) {
+        // Every waiter answers from what exists in the folder.
+    }
+    production->done = true;
+    emit production->finished();
+}
+
+} // namespace
+
+QCoro::Task<QUrl> BitmapCache::GetImageUriAsync(QUrl uri, int maxWidth, int maxHeight)
+{
+    const QString key = BuildKey(uri);
+    std::shared_ptr<CacheProduction> production = g_running.value(key);
+    if (!production) {
+        production = std::make_shared<CacheProduction>();
+        g_running.insert(key, production);
+        ++g_productions;
+        runProduction(production, uri);
+    }
+    if (!production->done)
+        co_await qCoro(production.get(), &CacheProduction::finished);
+    if (g_running.value(key) == production)
+        g_running.remove(key);
+
+    const QString fileName = BuildFileName(uri, maxWidth, maxHeight);
+    const QString folder = EnsureCacheFolder();
+    const QString path = filePath(folder, fileName);
+    if (QFileInfo(path).isFile())
+        co_return QUrl::fromLocalFile(path);
+    co_return QUrl();
+}
+
+QCoro::Task<> BitmapCache::ClearCacheAsync(std::optional<std::chrono::milliseconds> duration)
+{
+    const qint64 d = duration ? duration->count() : 0;
+    const QDateTime expirationDate = QDateTime::currentDateTime().addMSecs(-d);
+    QString folder;
+    try {
+        folder = EnsureCacheFolder();
+    } catch (...) {
+        co_return;
+    }
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo &file : files) {
+        // Creation time where the file system keeps one.
+        QDateTime created = file.birthTime();
+        if (!created.isValid())
+            created = file.lastModified();
+        if (created < expirationDate)
+            QFile::remove(file.absoluteFilePath());
+    }
+    co_return;
+}
+
+} // namespace Veltora::Controls
+
+#include "BitmapCache.moc"
