@@ -2,14 +2,13 @@
 #include "DevServer.h"
 
 #include <QCommandLineParser>
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
-    // Pictures are painted with QPainter; no window is ever shown.
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QGuiApplication app(argc, argv);
+    // Pictures are painted on QImage without text, which needs no GUI application.
+    QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("veltora-devserver"));
 
     QCommandLineParser parser;

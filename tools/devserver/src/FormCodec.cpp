@@ -110,9 +110,18 @@ bool parseMultipart(const QByteArray &body, const QByteArray &boundary, Pairs *f
             return false;
         const QList<QByteArray> headerLines = body.mid(pos, headersEnd - pos).split('\n');
         const int contentStart = headersEnd + 4;
-        const int next = body.indexOf("\r\n" + delimiter, contentStart);
-        if (next < 0)
-            return false;
+        // A delimiter line is "--boundary" followed by a line break or by "--" (the last one);
+        // the same bytes followed by anything else belong to the content.
+        int next = contentStart;
+        for (;;) {
+            next = body.indexOf("\r\n" + delimiter, next);
+            if (next < 0)
+                return false;
+            const QByteArray after = body.mid(next + 2 + delimiter.size(), 2);
+            if (after == "\r\n" || after == "--")
+                break;
+            next += 2;
+        }
         const QByteArray content = body.mid(contentStart, next - contentStart);
 
         QString name, fileName;
