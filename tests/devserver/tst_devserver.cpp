@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QEventLoop>
+#include <QFile>
 #include <QHttpMultiPart>
 #include <QImage>
 #include <QImageReader>
@@ -16,6 +17,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
@@ -118,6 +120,35 @@ private slots:
         QCOMPARE(site->server().listen(0), site->server().port());
     }
 
+    void executablePrintsAddressFirstAndMasksCredentials()
+    {
+        const QString exe = QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/devserver/veltora-devserver");
+        if (!QFile::exists(exe))
+            QSKIP("veltora-devserver is not built");
+        QProcess process;
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.start(exe, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--log")});
+        QVERIFY(process.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(process.canReadLine(), 10000);
+        const QString first = QString::fromUtf8(process.readLine()).trimmed();
+        QVERIFY2(first.startsWith(QStringLiteral("listening on http://127.0.0.1:")), qPrintable(first));
+        const QString base = first.mid(QStringLiteral("listening on ").size());
+        const auto token = site->server().customer().authCode();
+        QVERIFY(wait(nam.get(QNetworkRequest(QUrl(base + QStringLiteral("/client/main/get_replist.php?isuwp=1&auth_code=") + token
+                                                       + QStringLiteral("&offset=0&limit=50"))))).status == 200);
+        QNetworkRequest req{QUrl(base + QStringLiteral("/client/main/login.php"))};
+        req.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+        QCOMPARE(wait(nam.post(req, QByteArray("username=ivan_petrov&password=ivanov-2026"))).status, 200);
+        QTRY_VERIFY_WITH_TIMEOUT(QString::fromUtf8(process.peek(4096)).count(QLatin1Char('\n')) >= 2, 10000);
+        const QString log = QString::fromUtf8(process.readAll());
+        QVERIFY2(log.contains(QStringLiteral("GET /client/main/get_replist.php?isuwp=1&auth_code=***&offset=0&limit=50 -> 200")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("POST /client/main/login.php [username, password] -> 200")), qPrintable(log));
+        QVERIFY(!log.contains(site->server().customer().token));
+        QVERIFY(!log.contains(QStringLiteral("ivanov-2026")));
+        process.kill();
+        process.waitForFinished(10000);
+    }
+
     void feedPages_data()
     {
         QTest::addColumn<int>("offset");
@@ -128,6 +159,7 @@ private slots:
         QTest::newRow("page 3, short") << 40 << QString() << 8;
         QTest::newRow("after the end") << 60 << QString() << 0;
         QTest::newRow("category Игры") << 0 << QStringLiteral("4") << 6;
+        QTest::newRow("category by name") << 0 << QStringLiteral("%D0%98%D0%B3%D1%80%D1%8B") << 6;
         QTest::newRow("unknown category") << 0 << QStringLiteral("99") << 0;
     }
     void feedPages()

@@ -33,7 +33,6 @@ int main(int argc, char **argv)
     Veltora::DevServer server(parser.value(dataOption));
     if (!server.dataLoaded())
         return 1;
-    server.setLogging(parser.isSet(logOption));
     const quint16 bound = server.listen(quint16(port));
     if (bound == 0) {
         fprintf(stderr, "veltora-devserver: cannot listen on 127.0.0.1:%u\n", port);
@@ -41,5 +40,7 @@ int main(int argc, char **argv)
     }
     fprintf(stdout, "listening on http://127.0.0.1:%u\n", unsigned(bound));
     fflush(stdout);
+    // Only now, so that the address stays the first line.
+    server.setLogging(parser.isSet(logOption));
     return app.exec();
 }

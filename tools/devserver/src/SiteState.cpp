@@ -557,7 +557,11 @@ Reply SiteState::getAll(const Request &r)
             return Reply::json({{"products", QJsonArray()}, {"success", 0}});
         return Reply::json({{"products", QJsonArray{postJson(*a, viewer)}}, {"success", 1}});
     }
-    const QString category = r.param(QStringLiteral("category"));
+    // A category is given by its identifier; its name is understood as well.
+    QString category = r.param(QStringLiteral("category"));
+    for (const QJsonValue &c : m_categories)
+        if (c.toObject().value(QStringLiteral("name")).toString().compare(category, Qt::CaseInsensitive) == 0)
+            category = str(c.toObject().value(QStringLiteral("id")));
     QList<QJsonObject> all;
     for (const Article &a : m_articles)
         if (category.isEmpty() || a.categories.contains(category))
