@@ -4,6 +4,7 @@
 
 #include "data/AppGlobals.h"
 #include "data/AppLogs.h"
+#include "data/FontHelper.h"
 #include "data/CommentsSchema.h"
 #include "data/NewsSchema.h"
 #include "platform/AppData.h"
