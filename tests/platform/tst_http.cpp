@@ -1,0 +1,276 @@
+#include "platform/Clock.h"
+#include "platform/Http.h"
+
+#include <QHttpMultiPart>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+using namespace Veltora::Platform;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A one-purpose HTTP peer: reads a whole request, then answers, stays silent or hangs up.
+class TinyServer : public QObject
+{
+public:
+    enum class Mode { Answer, Silent, Drop };
+
+    TinyServer()
+    {
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = server.nextPendingConnection()) {
+                s->setParent(this);
+                connect(s, &QTcpSocket::readyRead, this, [this, s] { onData(s); });
+            }
+        });
+    }
+
+    QUrl url(const QString &pathAndQuery) const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server.serverPort()).arg(pathAndQuery));
+    }
+
+    void answer(int status, const QByteArray &body)
+    {
+        mode = Mode::Answer;
+        const QByteArray reason = status == 200 ? "OK" : status == 304 ? "Not Modified" : status == 404 ? "Not Found" : "Status";
+        reply = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\nConnection: close\r\n";
+        if (status != 304)
+            reply += "Content-Type: text/plain\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
+        reply += "\r\n";
+        if (status != 304)
+            reply += body;
+    }
+
+    Mode mode = Mode::Answer;
+    QByteArray reply;
+    QList<QByteArray> requests;
+    QTcpServer server;
+
+private:
+    void onData(QTcpSocket *s)
+    {
+        QByteArray &buf = buffers[s];
+        buf += s->readAll();
+        const int end = buf.indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        qsizetype length = 0;
+        for (const QByteArray &line : buf.left(end).split('\n')) {
+            if (line.toLower().startsWith("content-length:"))
+                length = line.mid(15).trimmed().toLongLong();
+        }
+        if (buf.size() < end + 4 + length)
+            return;
+        requests.append(buf);
+        buf.clear();
+        switch (mode) {
+        case Mode::Answer:
+            s->write(reply);
+            s->disconnectFromHost();
+            break;
+        case Mode::Silent:
+            break;
+        case Mode::Drop:
+            s->abort();
+            break;
+        }
+    }
+    QHash<QTcpSocket *, QByteArray> buffers;
+};
+
+QByteArray bodyOf(const QByteArray &request)
+{
+    return request.mid(request.indexOf("\r\n\r\n") + 4);
+}
+
+struct ClockScope
+{
+    ManualClock clock;
+    ClockScope() { MonotonicClock::setInstance(&clock); }
+    ~ClockScope() { MonotonicClock::setInstance(nullptr); }
+};
+
+} // namespace
+
+class HttpTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void statusAndBody_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("200") << 200 << QByteArray("1") << true;
+        QTest::newRow("200 cyrillic") << 200 << QByteArray("Ошибка") << true;
+        QTest::newRow("304 empty") << 304 << QByteArray() << true;
+        QTest::newRow("404") << 404 << QByteArray("missing") << false;
+        QTest::newRow("500") << 500 << QByteArray("oops") << false;
+    }
+    void statusAndBody()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, ok);
+        TinyServer server;
+        server.answer(status, body);
+        const HttpResponse r = QCoro::waitFor(Http::get(server.url("/client/main/get_all.php?isuwp=1&postid=5")));
+        QCOMPARE(r.status, status);
+        QCOMPARE(r.body, body);
+        QVERIFY(r.transportOk());
+        QCOMPARE(r.isOk(), ok);
+        QVERIFY(!r.timedOut);
+        QCOMPARE(server.requests.size(), 1);
+        QVERIFY(server.requests[0].startsWith("GET /client/main/get_all.php?isuwp=1&postid=5 HTTP/1.1\r\n"));
+    }
+
+    void postFormSendsFieldsInOrder()
+    {
+        TinyServer server;
+        server.answer(200, "1");
+        const FormFields fields{{"pid", "10"}, {"content", "a+b & c"}, {"auth_code", "3::x"}};
+        const HttpResponse r = QCoro::waitFor(Http::postForm(server.url("/client/main/add_comment.php"), fields));
+        QCOMPARE(r.text(), QString("1"));
+        QCOMPARE(server.requests.size(), 1);
+        const QByteArray req = server.requests[0];
+        QVERIFY(req.startsWith("POST /client/main/add_comment.php HTTP/1.1\r\n"));
+        QVERIFY(req.toLower().contains("\r\ncontent-type: application/x-www-form-urlencoded\r\n"));
+        QCOMPARE(bodyOf(req), encodeForm(fields));
+    }
+
+    void timeOutAbortsTheRequest()
+    {
+        ClockScope scope;
+        TinyServer server;
+        server.mode = TinyServer::Mode::Silent;
+        auto task = Http::get(server.url("/client/main/get_list.php?auth_code=9::sekret&offset=0"), 30s);
+        QTRY_COMPARE(server.requests.size(), 1);
+        scope.clock.advance(29999);
+        QCoreApplication::processEvents();
+        QVERIFY(!task.isReady());
+        scope.clock.advance(1);
+        const HttpResponse r = QCoro::waitFor(std::move(task));
+        QVERIFY(r.timedOut);
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.error, QNetworkReply::TimeoutError);
+        QVERIFY(!r.transportOk());
+        QVERIFY(!r.errorText.contains("sekret"));
+    }
+
+    void noTimeOutWaitsForTheServer()
+    {
+        ClockScope scope;
+        TinyServer server;
+        server.mode = TinyServer::Mode::Silent;
+        auto task = Http::get(server.url("/slow"));
+        QTRY_COMPARE(server.requests.size(), 1);
+        scope.clock.advance(10 * 60 * 1000);
+        QCoreApplication::processEvents();
+        QVERIFY(!task.isReady());
+        // The network stack retries a request whose connection closed: drop that too.
+        server.mode = TinyServer::Mode::Drop;
+        const auto sockets = server.findChildren<QTcpSocket *>();
+        for (QTcpSocket *s : sockets)
+            s->abort();
+        const HttpResponse r = QCoro::waitFor(std::move(task));
+        QVERIFY(!r.timedOut);
+        QVERIFY(!r.transportOk());
+    }
+
+    void failuresNeverCarrySecrets_data()
+    {
+        QTest::addColumn<int>("how"); // 0 dropped, 1 refused, 2 status 404
+        QTest::newRow("dropped") << 0;
+        QTest::newRow("refused") << 1;
+        QTest::newRow("404") << 2;
+    }
+    void failuresNeverCarrySecrets()
+    {
+        QFETCH(int, how);
+        TinyServer server;
+        server.mode = how == 0 ? TinyServer::Mode::Drop : TinyServer::Mode::Answer;
+        server.answer(404, "no");
+        if (how == 0)
+            server.mode = TinyServer::Mode::Drop;
+        QUrl url = server.url("/client/main/login.php?uid=4&upass=topsecret1&auth_code=4::topsecret1&password=topsecret1");
+        if (how == 1)
+            server.server.close();
+        const HttpResponse r = QCoro::waitFor(Http::get(url));
+        QVERIFY(r.error != QNetworkReply::NoError);
+        QVERIFY(!r.errorText.isEmpty());
+        QVERIFY2(!r.errorText.contains("topsecret1"), qPrintable(r.errorText));
+        QCOMPARE(r.transportOk(), how == 2);
+        QVERIFY(!r.isOk());
+    }
+
+    void multipartReportsProgress()
+    {
+        TinyServer server;
+        server.answer(200, "{\"url\":\"x\"}");
+        auto *parts = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader, "form-data; name=\"file\"; filename=\"a.jpg\"");
+        part.setBody(QByteArray(4096, 'x'));
+        parts->append(part);
+        qint64 lastSent = -1, lastTotal = -1;
+        int calls = 0;
+        const HttpResponse r = QCoro::waitFor(Http::postMultipart(server.url("/client/main/upload.php"), parts, {},
+                                                                  [&](qint64 sent, qint64 total) {
+                                                                      ++calls;
+                                                                      if (total > 0) {
+                                                                          lastSent = sent;
+                                                                          lastTotal = total;
+                                                                      }
+                                                                  }));
+        QCOMPARE(r.status, 200);
+        QVERIFY(calls > 0);
+        QVERIFY(lastTotal > 4096);
+        QCOMPARE(lastSent, lastTotal);
+        QVERIFY(server.requests[0].toLower().contains("content-type: multipart/form-data"));
+    }
+
+    void redact_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("nothing secret") << "GetBoth: status 500" << "GetBoth: status 500";
+        QTest::newRow("query") << "http://h/a.php?uid=4&auth_code=4::abc&x=1" << "http://h/a.php?uid=4&auth_code=***&x=1";
+        QTest::newRow("encoded auth code") << "auth_code=4%3A%3Aabc" << "auth_code=***";
+        QTest::newRow("form body") << "uid=4&upass=p%2Bq&type=both" << "uid=4&upass=***&type=both";
+        QTest::newRow("password and pass") << "username=u&password=p1;pass=p2" << "username=u&password=***;pass=***";
+        QTest::newRow("upper case") << "?AUTH_CODE=1::2" << "?AUTH_CODE=***";
+        QTest::newRow("token") << "token=abc def" << "token=*** def";
+        QTest::newRow("colon form") << "upass: secret here" << "upass: *** here";
+        QTest::newRow("json") << "{\"auth_code\":\"4::a\\\"b\",\"name\":\"x\"}" << "{\"auth_code\":\"***\",\"name\":\"x\"}";
+        QTest::newRow("json password") << "{\"Password\": \"pw\", \"ID\":\"4\"}" << "{\"Password\": \"***\", \"ID\":\"4\"}";
+        QTest::newRow("user info") << "http://user:pw@h/x" << "http://user:***@h/x";
+        QTest::newRow("not a key: bypass") << "bypass=1" << "bypass=1";
+        QTest::newRow("not a key: passage") << "passage=1" << "passage=1";
+        QTest::newRow("two in a row") << "a?upass=1&upass=2" << "a?upass=***&upass=***";
+        QTest::newRow("empty value") << "upass=&x=1" << "upass=&x=1";
+    }
+    void redact()
+    {
+        QFETCH(QString, in);
+        QFETCH(QString, out);
+        QCOMPARE(Http::redact(in), out);
+    }
+
+    void redactUrl()
+    {
+        const QUrl url("http://u:pw@127.0.0.1:1/client/main/get_all_userinfo.php?isuwp=1&upass=zz9");
+        const QString r = Http::redact(url);
+        QVERIFY(!r.contains("zz9"));
+        QVERIFY(!r.contains("pw"));
+        QVERIFY(r.contains("isuwp=1"));
+    }
+
+    void oneManager() { QCOMPARE(Http::manager(), Http::manager()); }
+};
+
+QTEST_GUILESS_MAIN(HttpTest)
+#include "tst_http.moc"
