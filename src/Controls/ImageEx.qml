@@ -1,0 +1,90 @@
+import QtQuick
+import Veltora 1.0
+
+// Every picture of the feed, an article or a comment. The state lives in C++
+// (ImageExBase); this file only draws it.
+ImageExBase {
+    id: root
+
+    implicitWidth: image.implicitWidth
+    implicitHeight: image.implicitHeight
+
+    function fillModeOf(stretch) {
+        switch (stretch) {
+        case ImageExBase.None: return Image.Pad;
+        case ImageExBase.Fill: return Image.Stretch;
+        case ImageExBase.UniformToFill: return Image.PreserveAspectCrop;
+        default: return Image.PreserveAspectFit;
+        }
+    }
+
+    Image {
+        id: image
+        objectName: "image"
+        anchors.fill: parent
+        visible: root.HasContent && !(root.IsPlaying && player.item && player.item.status === Image.Ready)
+        source: root.DisplaySource
+        asynchronous: true
+        cache: false
+        autoTransform: true
+        clip: fillMode === Image.PreserveAspectCrop
+        fillMode: root.fillModeOf(root.Stretch)
+        // The frame count arrives just after the status: report once both are known.
+        function reportOpened() {
+            if (status === Image.Ready)
+                root.ImageEx_Opened(frameCount > 1);
+        }
+        onStatusChanged: {
+            if (status === Image.Ready)
+                Qt.callLater(reportOpened);
+        }
+    }
+
+    // The animation runs only while an owner has started it.
+    Loader {
+        id: player
+        anchors.fill: parent
+        active: root.IsPlaying
+        sourceComponent: AnimatedImage {
+            source: root.DisplaySource
+            cache: false
+            playing: true
+            clip: fillMode === Image.PreserveAspectCrop
+            fillMode: image.fillMode
+        }
+    }
+
+    PlayButton {
+        anchors.centerIn: parent
+        width: root.PlayButtonSize.width
+        height: root.PlayButtonSize.height
+        visible: root.HasContent && root.PlayButtonVisible
+        onTapped: root.PlayButtonTapped()
+    }
+
+    Item {
+        anchors.centerIn: parent
+        visible: root.ProgressActive
+        width: root.ProgressSize.width
+        height: root.ProgressSize.height
+        Rectangle {
+            anchors.fill: parent
+            radius: width / 2
+            color: "transparent"
+            border.color: root.ProgressActive ? "#80ffffff" : "transparent"
+            border.width: 3
+            RotationAnimation on rotation {
+                running: root.ProgressActive
+                from: 0; to: 360; duration: 1000
+                loops: Animation.Infinite
+            }
+        }
+    }
+
+    TapHandler {
+        onTapped: root.Tapped()
+    }
+    HoverHandler {
+        onHoveredChanged: hovered ? root.PointerEntered() : root.PointerExited()
+    }
+}

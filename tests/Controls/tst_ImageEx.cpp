@@ -1,0 +1,209 @@
+#include "Controls/BitmapCache.h"
+#include "Controls/ImageEx.h"
+#include "Controls/ImagingQmlTypes.h"
+
+#include "DevServer.h"
+#include "TestEnvironment.h"
+#include "platform/AppData.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QtTest>
+#include <limits>
+
+using namespace Veltora::Controls;
+
+class TestImageEx : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DevServer> server;
+    std::unique_ptr<Veltora::Test::TestEnvironment> env;
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QQuickWindow> window;
+
+    ImageEx *create(double w = 400, double h = 300)
+    {
+        QQmlComponent component(engine.get());
+        component.setData("import QtQuick\nimport Veltora 1.0\nImageEx {}", QUrl("qrc:/test/ImageExTest.qml"));
+        QObject *object = component.create();
+        if (!object)
+            qWarning() << component.errors();
+        auto *item = qobject_cast<ImageEx *>(object);
+        if (item) {
+            item->setParentItem(window->contentItem());
+            item->setParent(window.get());
+            item->setSize(QSizeF(w, h));
+        }
+        return item;
+    }
+    QString picture(const QString &name) const { return server->url("/images/" + name); }
+    static QString shownName(const ImageEx *image) { return QFileInfo(image->DisplaySource().toLocalFile()).fileName(); }
+
+private slots:
+    void initTestCase() { registerImagingQmlTypes(); }
+    void init()
+    {
+        server = std::make_unique<DevServer>();
+        QVERIFY(server->listen());
+        env = std::make_unique<Veltora::Test::TestEnvironment>(server->baseUrl());
+        engine = std::make_unique<QQmlEngine>();
+        window = std::make_unique<QQuickWindow>();
+        window->resize(1600, 1200);
+    }
+    void cleanup()
+    {
+        window.reset();
+        engine.reset();
+        env.reset();
+        server.reset();
+    }
+
+    void textSources_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QUrl>("current");
+        QTest::addColumn<QUrl>("shown");
+        QTest::newRow("relative path") << "images/a.png" << QUrl("ms-appx:///images/a.png") << QUrl("qrc:/images/a.png");
+        QTest::newRow("leading slashes") << "//images/a.png" << QUrl("ms-appx:///images/a.png") << QUrl("qrc:/images/a.png");
+        QTest::newRow("package address") << "ms-appx:///Assets/x.png" << QUrl("ms-appx:///Assets/x.png") << QUrl("qrc:/Assets/x.png");
+        QTest::newRow("not an address") << "a b:c d%" << QUrl() << QUrl();
+        QTest::newRow("empty") << "" << QUrl() << QUrl();
+    }
+    void textSources()
+    {
+        QFETCH(QString, text);
+        ImageEx *image = create();
+        QVERIFY(image);
+        image->setSource(text);
+        QTEST(image->CurrentUri(), "current");
+        QTEST(image->DisplaySource(), "shown");
+        QFETCH(QUrl, shown);
+        QCOMPARE(image->HasContent(), !shown.isEmpty());
+    }
+
+    void appDataShownDirectly()
+    {
+        ImageEx *image = create();
+        const int productions = BitmapCache::productionsStarted();
+        image->setSource(QUrl("ms-appdata:///local/pics/a.png"));
+        QCOMPARE(image->DisplaySource(), QUrl::fromLocalFile(Veltora::Platform::AppData::localFolder() + "/pics/a.png"));
+        QCOMPARE(BitmapCache::productionsStarted(), productions);
+        // A name that leaves its folder is refused.
+        image->setSource(QUrl("ms-appdata:///local/../../etc/passwd"));
+        QCOMPARE(image->DisplaySource(), QUrl());
+    }
+
+    void sizeClassFollowsTheArea()
+    {
+        ImageEx *image = create(400, 300);
+        image->setSource(picture("photo-11-2400x1600.jpg"));
+        QTRY_VERIFY(shownName(image).startsWith("M."));
+        QTRY_VERIFY(image->IsAnimatedBitmap() == false && image->Image()->property("status").toInt() == 1);
+        const int gets = int(server->journalFor("/images/photo-11-2400x1600.jpg").size());
+
+        image->setSize(QSizeF(1200, 800));
+        QCOMPARE(image->CurrentSize(), QSizeF(1200, 800));
+        QTRY_VERIFY(shownName(image).startsWith("L."));
+
+        // Same class again: nothing new is asked.
+        const int productions = BitmapCache::productionsStarted();
+        image->setSize(QSizeF(1300, 900));
+        QCOMPARE(image->CurrentSize(), QSizeF(1200, 800));
+        QCOMPARE(BitmapCache::productionsStarted(), productions);
+        QCOMPARE(int(server->journalFor("/images/photo-11-2400x1600.jpg").size()), gets);
+    }
+
+    void infiniteWidthIsLargeClass()
+    {
+        ImageEx *image = create(400, 300);
+        image->setSource(picture("photo-12-1000x700.jpg"));
+        QTRY_VERIFY(shownName(image).startsWith("M."));
+        image->Measure(QSizeF(std::numeric_limits<double>::infinity(), 300));
+        QCOMPARE(image->CurrentSize(), QSizeF(32767, 300));
+        QTRY_VERIFY(shownName(image).startsWith("L."));
+    }
+
+    void lateAnswerIgnored()
+    {
+        ImageEx *image = create(400, 300);
+        server->setFault("/images/photo-13-900x600.jpg", DevServerFault::delay(400));
+        image->setSource(picture("photo-13-900x600.jpg"));
+        image->setSource(picture("photo-14-900x600.jpg"));
+        const QString newer = "M." + BitmapCache::BuildKey(QUrl(picture("photo-14-900x600.jpg")));
+        QTRY_COMPARE(shownName(image), newer);
+        // Wait for the slow production to finish, then for its answer to be handled.
+        const QString older = BitmapCache::EnsureCacheFolder() + "/M." + BitmapCache::BuildKey(QUrl(picture("photo-13-900x600.jpg")));
+        QTRY_VERIFY(QFile::exists(older));
+        QSignalSpy shown(image, &ImageEx::DisplaySourceChanged);
+        QTest::qWait(50);
+        QCOMPARE(shown.count(), 0);
+        QCOMPARE(shownName(image), newer);
+    }
+
+    void animatedPictureOpensStill()
+    {
+        ImageEx *image = create(300, 200);
+        QSignalSpy loaded(image, &ImageEx::BimapImageLoaded);
+        image->setSource(picture("anim.gif"));
+        QTRY_COMPARE(loaded.count(), 1);
+        QVERIFY(image->IsAnimatedBitmap());
+        QVERIFY(!image->IsPlaying());
+        QVERIFY(!image->PlayButtonVisible());
+        // The owner's play button starts and stops it; stopping shows the button again.
+        image->StartPlaying();
+        QVERIFY(image->IsPlaying());
+        image->StopPlaying();
+        QVERIFY(!image->IsPlaying());
+        QVERIFY(image->PlayButtonVisible());
+        QCOMPARE(loaded.count(), 1);
+
+        QSignalSpy still(image, &ImageEx::BimapImageLoaded);
+        const QUrl png(picture("photo-15-300x200.png"));
+        image->setSource(png);
+        QTRY_COMPARE(shownName(image), "M." + BitmapCache::BuildKey(png));
+        // Opening any picture collapses the play button: that tells the opening was handled.
+        QTRY_VERIFY(!image->PlayButtonVisible());
+        QCOMPARE(image->Image()->property("frameCount").toInt(), 1);
+        QCOMPARE(still.count(), 0);
+        QVERIFY(!image->IsAnimatedBitmap());
+        image->StartPlaying(); // a still picture never plays
+        QVERIFY(!image->IsPlaying());
+    }
+
+    void clearing()
+    {
+        ImageEx *image = create();
+        image->setSource(picture("photo-16-500x500.jpg"));
+        QTRY_VERIFY(image->HasContent());
+        image->setSource(QVariant());
+        QVERIFY(!image->HasContent());
+        QCOMPARE(image->DisplaySource(), QUrl());
+
+        // A picture the cache cannot provide leaves the control empty.
+        image->setSource(picture("nothing-here.jpg"));
+        QTRY_COMPARE(int(server->journalFor("/images/nothing-here.jpg").size()), 1);
+        QTRY_VERIFY(!image->HasContent());
+    }
+
+    void progressRingsAreCapped()
+    {
+        QList<ImageEx *> images;
+        for (int i = 0; i < 101; ++i) {
+            images << create();
+            images.last()->SetProgress();
+        }
+        QCOMPARE(ImageEx::progressCount(), 100);
+        QVERIFY(!images.last()->ProgressActive());
+        images.first()->ClearProgress();
+        QCOMPARE(ImageEx::progressCount(), 99);
+        images.first()->Measure(QSizeF(40, 400)); // no ring: the play button follows the area
+        qDeleteAll(images);
+        QCOMPARE(ImageEx::progressCount(), 0);
+    }
+};
+
+QTEST_MAIN(TestImageEx)
+#include "tst_ImageEx.moc"
