@@ -1,3 +1,11 @@
+#include "App.h"
+#include "Controls/ImagingQmlTypes.h"
+#include "Controls/ShellControlsQmlTypes.h"
+#include "Views/ViewsQmlTypes.h"
+#include "data/QmlTypes.h"
+#include "platform/Activation.h"
+#include "platform/MessageDialog.h"
+
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -5,10 +13,28 @@
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("veltora"));
+    QGuiApplication::setOrganizationName(QStringLiteral("veltora"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("veltora"));
     QQuickStyle::setStyle(QStringLiteral("Universal"));
+
+    using namespace Veltora;
+    const Platform::ActivatedEventArgs activation = Platform::Activation::fromCommandLine(QGuiApplication::arguments());
+
+    // A second start hands its activation to the running instance and ends.
+    Platform::SingleInstance instance;
+    if (!instance.registerOrForward(activation) && instance.busReachable())
+        return 0;
+
+    Data::registerDataQmlTypes();
+    Controls::registerImagingQmlTypes();
+    Views::registerShellQmlTypes();
+    Platform::MessageDialog::setPresenter(Controls::shellDialogPresenter());
+
     QQmlApplicationEngine engine;
-    engine.loadData(QByteArrayLiteral(
-        "import QtQuick\nimport QtQuick.Controls\n"
-        "ApplicationWindow { visible: true; width: 800; height: 600; title: \"Veltora\" }"));
-    return engine.rootObjects().isEmpty() ? 1 : app.exec();
+    Views::App application(&engine);
+    QObject::connect(&instance, &Platform::SingleInstance::Activated, &application,
+                     [&application](const Platform::ActivatedEventArgs &args) { application.OnActivated(args); });
+    application.Start(activation);
+    return QGuiApplication::exec();
 }

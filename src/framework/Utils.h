@@ -5,7 +5,7 @@
 #include <QString>
 #include <QVariant>
 
-class QQuickItem;
+#include <QQuickItem>
 
 namespace Veltora::Platform {
 class NavigationFrame;

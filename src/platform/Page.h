@@ -6,8 +6,8 @@
 #include <QUrl>
 #include <QVariant>
 
-class QQmlEngine;
-class QQuickItem;
+#include <QQmlEngine>
+#include <QQuickItem>
 
 namespace Veltora::Platform {
 

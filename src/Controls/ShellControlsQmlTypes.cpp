@@ -1,0 +1,63 @@
+#include "ShellControlsQmlTypes.h"
+
+#include "GoToTopButton/GoToTopButton.h"
+#include "MoreButton/MoreButton.h"
+#include "PullToRefresh/PullToRefreshListView.h"
+#include "SimplePopup/SimplePopup.h"
+#include "SwipeableSplitView/SwipeableSplitView.h"
+#include "ThemeAwareGrid/ThemeAwareGrid.h"
+#include "platform/BackNavigation.h"
+#include "platform/CommandBar.h"
+#include "platform/Icons.h"
+#include "platform/MessageDialog.h"
+#include "platform/NavigationFrame.h"
+#include "platform/Theme.h"
+
+#include <QQmlEngine>
+
+namespace Veltora::Controls {
+
+void registerShellControlsQmlTypes()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    const char *uri = "Veltora";
+    qmlRegisterType<SwipeableSplitView>(uri, 1, 0, "SwipeableSplitViewControl");
+    qmlRegisterType<PullToRefreshListView>(uri, 1, 0, "PullToRefreshListViewControl");
+    qmlRegisterType<PullToRefreshGridView>(uri, 1, 0, "PullToRefreshGridViewControl");
+    qmlRegisterType<GoToTopButton>(uri, 1, 0, "GoToTopButtonControl");
+    qmlRegisterType<SimplePopup>(uri, 1, 0, "SimplePopupControl");
+    qmlRegisterType<MoreButton>(uri, 1, 0, "MoreButtonControl");
+    qmlRegisterType<Platform::IconItem>(uri, 1, 0, "Icon");
+    qmlRegisterUncreatableType<Platform::CommandBar>(uri, 1, 0, "CommandBarModel", QStringLiteral("made by a page"));
+    qmlRegisterUncreatableType<Platform::AppBarButton>(uri, 1, 0, "AppBarButton", QStringLiteral("made by a page"));
+    qmlRegisterUncreatableType<Platform::NavigationFrame>(uri, 1, 0, "NavigationFrame", QStringLiteral("made by a page"));
+    qmlRegisterUncreatableType<Platform::Page>(uri, 1, 0, "Page", QStringLiteral("made by a frame"));
+    qmlRegisterSingletonInstance(uri, 1, 0, "Theme", &Platform::Theme::instance());
+    qmlRegisterSingletonInstance(uri, 1, 0, "ThemeProxy", &ThemeProxyClass::instance());
+    qmlRegisterSingletonInstance(uri, 1, 0, "SystemNavigation", &Platform::SystemNavigationManager::instance());
+    const QList<std::pair<const char *, const char *>> files = {
+        {"SwipeableSplitView", "qrc:/Controls/SwipeableSplitView/SwipeableSplitView.qml"},
+        {"PullToRefreshGridView", "qrc:/Controls/PullToRefresh/PullToRefreshGridView.qml"},
+        {"PullToRefreshListView", "qrc:/Controls/PullToRefresh/PullToRefreshListView.qml"},
+        {"GoToTopButton", "qrc:/Controls/GoToTopButton/GoToTopButton.qml"},
+        {"SimplePopup", "qrc:/Controls/SimplePopup/SimplePopup.qml"},
+        {"ThemeAwareGrid", "qrc:/Controls/ThemeAwareGrid/ThemeAwareGrid.qml"},
+        {"CommandBar", "qrc:/platform/CommandBar.qml"},
+        {"NavigationFrameView", "qrc:/platform/NavigationFrameView.qml"},
+        {"MessageDialogHost", "qrc:/platform/MessageDialogHost.qml"},
+    };
+    for (const auto &[name, file] : files)
+        qmlRegisterType(QUrl(QString::fromLatin1(file)), uri, 1, 0, name);
+    qmlRegisterSingletonInstance<Platform::QmlDialogPresenter>(uri, 1, 0, "Dialogs", shellDialogPresenter().get());
+}
+
+std::shared_ptr<Platform::QmlDialogPresenter> shellDialogPresenter()
+{
+    static auto dialogs = std::make_shared<Platform::QmlDialogPresenter>();
+    return dialogs;
+}
+
+} // namespace Veltora::Controls

@@ -1,0 +1,195 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Universal
+import Veltora 1.0
+
+// The shell: top bar, the split view with the menu and the account buttons, the content frame.
+ThemeAwareGrid {
+    id: mainGrid
+    objectName: "MainGrid"
+    property QtObject page
+    anchors.fill: parent
+    AppTheme: Theme.IsDark ? 2 : 1
+    onWidthChanged: if (page) page.MainPage_SizeChanged(width)
+    Component.onCompleted: if (page) page.MainPage_SizeChanged(width)
+
+    Rectangle {
+        anchors.fill: parent
+        color: mainGrid.Universal.background
+    }
+
+    Rectangle {
+        id: tBar
+        objectName: "TBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: 48
+        color: Theme.AccentColor
+        Row {
+            anchors.fill: parent
+            ToolButton {
+                objectName: "BackButton"
+                visible: SystemNavigation.AppViewBackButtonVisible
+                width: 48
+                height: 48
+                contentItem: Icon { Name: "back"; Color: "white" }
+                onClicked: SystemNavigation.RequestBack()
+            }
+            ToolButton {
+                id: paneButton
+                objectName: "PaneButton"
+                width: 48
+                height: 48
+                contentItem: Icon { Name: "menu"; Color: "white" }
+                onClicked: mainGrid.page.ViewModel.ToggleSplitViewPaneCommand.Execute(null)
+            }
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                leftPadding: 8
+                text: "Veltora"
+                color: "white"
+                font.pixelSize: 18
+            }
+        }
+    }
+
+    SwipeableSplitView {
+        id: splitView
+        objectName: "SplitView"
+        anchors.top: tBar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        control: mainGrid.page ? mainGrid.page.SplitView : null
+        menuCount: mainGrid.page ? menuList.count : 0
+        pane: Item {
+            id: paneContent
+            anchors.fill: parent
+            ListView {
+                id: menuList
+                objectName: "MenuList"
+                anchors.top: parent.top
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: bottomMenu.top
+                interactive: false
+                model: mainGrid.page ? mainGrid.page.ViewModel.MenuItems : null
+                delegate: ItemDelegate {
+                    id: entry
+                    required property QtObject item
+                    required property int index
+                    readonly property string visualState: mainGrid.page && mainGrid.page.SplitView.ItemVisualStates.length > index
+                                                          ? mainGrid.page.SplitView.ItemVisualStates[index] : "Normal"
+                    objectName: "MenuEntry_" + item.PageType
+                    width: ListView.view.width
+                    height: item.Visibility === Visibility.Visible ? 48 : 0
+                    visible: item.Visibility === Visibility.Visible
+                    highlighted: visualState === "PointerOver" || visualState === "Selected"
+                    padding: 0
+                    contentItem: Item {
+                        Rectangle {
+                            width: 4
+                            height: parent.height
+                            color: Theme.AccentColor
+                            opacity: entry.item.BorderOpacity
+                        }
+                        Icon {
+                            x: 14
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 20
+                            height: 20
+                            Glyph: entry.item.Glyph
+                            Color: mainGrid.Universal.foreground
+                        }
+                        Label {
+                            x: 60
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: entry.item.Title
+                            font.pixelSize: 15
+                        }
+                        Rectangle {
+                            objectName: "Counter"
+                            visible: entry.item.CounterVisibility === Visibility.Visible
+                            anchors.verticalCenter: parent.verticalCenter
+                            x: 28
+                            y: 6
+                            width: Math.max(18, counterText.implicitWidth + 8)
+                            height: 18
+                            radius: 9
+                            color: "#e81123"
+                            Label {
+                                id: counterText
+                                anchors.centerIn: parent
+                                text: entry.item.Counter
+                                color: "white"
+                                font.pixelSize: 11
+                            }
+                        }
+                    }
+                    onClicked: mainGrid.page.MenuItemClicked(index)
+                }
+            }
+            Column {
+                id: bottomMenu
+                objectName: "BottomMenu"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                ItemDelegate {
+                    objectName: "ProfilePageButton"
+                    width: parent.width
+                    height: 48
+                    visible: mainGrid.page && mainGrid.page.ProfilePageButtonVisible
+                    padding: 0
+                    contentItem: Item {
+                        Image {
+                            objectName: "CurrentUserAvatar"
+                            x: 12
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 24
+                            height: 24
+                            fillMode: Image.PreserveAspectCrop
+                            source: mainGrid.page ? (mainGrid.page.CurrentUserAvatar.indexOf("/Assets/") === 0
+                                                     ? "qrc:" + mainGrid.page.CurrentUserAvatar : mainGrid.page.CurrentUserAvatar) : ""
+                        }
+                        Label {
+                            objectName: "CurrentUserName"
+                            x: 60
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: mainGrid.page ? mainGrid.page.CurrentUserName : ""
+                        }
+                    }
+                    onClicked: mainGrid.page.ProfilePageButton_Click()
+                }
+                ItemDelegate {
+                    objectName: "AuthorisePageButton"
+                    width: parent.width
+                    height: 48
+                    visible: mainGrid.page && mainGrid.page.AuthorisePageButtonVisible
+                    padding: 0
+                    contentItem: Item {
+                        Icon { x: 14; anchors.verticalCenter: parent.verticalCenter; width: 20; height: 20; Name: "signin"; Color: mainGrid.Universal.foreground }
+                        Label { x: 60; anchors.verticalCenter: parent.verticalCenter; text: "Войти" }
+                    }
+                    onClicked: mainGrid.page.AccountPageButton_Click()
+                }
+                ItemDelegate {
+                    objectName: "SettingsPageButton"
+                    width: parent.width
+                    height: 48
+                    padding: 0
+                    contentItem: Item {
+                        Icon { x: 14; anchors.verticalCenter: parent.verticalCenter; width: 20; height: 20; Name: "settings"; Color: mainGrid.Universal.foreground }
+                        Label { x: 60; anchors.verticalCenter: parent.verticalCenter; text: "Настройки" }
+                    }
+                    onClicked: mainGrid.page.SettingsPageButton_Click_1()
+                }
+            }
+        }
+        content: NavigationFrameView {
+            objectName: "Frame"
+            anchors.fill: parent
+            frame: mainGrid.page ? mainGrid.page.Frame : null
+        }
+    }
+}

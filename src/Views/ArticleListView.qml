@@ -1,0 +1,137 @@
+import QtQuick
+import QtQuick.Window
+import QtQuick.Controls
+import QtQuick.Controls.Universal
+import Veltora 1.0
+
+// The layout the feed and favourites pages share: the pull-to-refresh grid of articles, the
+// go-to-top button and the command bar.
+Item {
+    id: layoutRoot
+    objectName: "LayoutRoot"
+    property QtObject page
+    readonly property QtObject articleModel: page && page.ViewModel ? page.ViewModel.ArticleModel : null
+    readonly property real windowWidth: Window.width > 0 ? Window.width : width
+
+    onWindowWidthChanged: if (page) page.GridView_SizeChanged(windowWidth)
+    Component.onCompleted: if (page) { page.GridView_SizeChanged(windowWidth); page.List_Loaded() }
+
+    PullToRefreshGridView {
+        id: mainPostsList
+        objectName: "MainPostsList"
+        control: layoutRoot.page ? layoutRoot.page.MainPostsListControl : null
+        anchors.fill: parent
+        anchors.leftMargin: layoutRoot.page ? layoutRoot.page.GridMarginLeft : 12
+        anchors.rightMargin: (layoutRoot.page ? layoutRoot.page.GridMarginRight : 2) - 1
+        anchors.bottomMargin: commandBar.visible ? commandBar.height : 0
+        model: layoutRoot.page && layoutRoot.page.DataContext && layoutRoot.articleModel ? layoutRoot.articleModel.Items : null
+        cellWidth: layoutRoot.page ? layoutRoot.page.ItemWidth : 300
+        cellHeight: layoutRoot.page ? layoutRoot.page.ItemHeight : 200
+        view.onMovementEnded: if (layoutRoot.page && layoutRoot.page._postsviewer_ViewChanged) layoutRoot.page._postsviewer_ViewChanged(false)
+
+        delegate: Item {
+            id: itemRoot
+            required property QtObject item
+            required property int index
+            objectName: "FeedItem" + index
+            width: mainPostsList.cellWidth
+            height: mainPostsList.cellHeight
+
+            Item {
+                id: oneBlock
+                objectName: "OneBlock"
+                anchors.fill: parent
+                anchors.margins: 3
+                clip: true
+
+                Rectangle { anchors.fill: parent; color: Universal.theme === Universal.Dark ? "#333333" : "#cccccc" }
+                ImageEx {
+                    anchors.fill: parent
+                    Source: itemRoot.item ? itemRoot.item.ImageUrl : ""
+                    Stretch: ImageExBase.UniformToFill
+                }
+                Rectangle {
+                    id: canvasBlock
+                    objectName: "CanvasBlock"
+                    anchors.fill: parent
+                    color: "black"
+                    opacity: 0.3
+                }
+                Rectangle {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    height: textColumn.implicitHeight + 20
+                    gradient: Gradient {
+                        GradientStop { position: 0.0; color: "#00000000" }
+                        GradientStop { position: 1.0; color: "#cc000000" }
+                    }
+                }
+                Column {
+                    id: textColumn
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    anchors.margins: 10
+                    spacing: 4
+                    Label {
+                        objectName: "ItemTitle"
+                        width: parent.width
+                        text: itemRoot.item ? itemRoot.item.Title : ""
+                        textFormat: Text.StyledText
+                        color: "white"
+                        font.pixelSize: 17
+                        font.bold: true
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 3
+                        elide: Text.ElideRight
+                    }
+                    Row {
+                        spacing: 14
+                        Label { color: "#dddddd"; font.pixelSize: 12; text: itemRoot.item ? itemRoot.item.Date : "" }
+                        Row {
+                            spacing: 4
+                            Icon { width: 14; height: 14; Name: "comments"; Color: "#dddddd" }
+                            Label { objectName: "ComNumber"; color: "#dddddd"; font.pixelSize: 12; text: itemRoot.item ? itemRoot.item.ComNumber : "" }
+                        }
+                        Row {
+                            spacing: 4
+                            Icon { width: 14; height: 14; Name: "favorite"; Color: "#dddddd" }
+                            Label { color: "#dddddd"; font.pixelSize: 12; text: itemRoot.item ? itemRoot.item.FavNumber : "" }
+                        }
+                    }
+                }
+                HoverHandler {
+                    onHoveredChanged: hovered ? layoutRoot.page.OneBlock_PointerEntered(canvasBlock)
+                                              : layoutRoot.page.OneBlock_PointerExited(canvasBlock)
+                }
+                TapHandler {
+                    onTapped: layoutRoot.page.OnItemSelectionChanged(itemRoot.item)
+                }
+            }
+        }
+    }
+
+    ProgressBar {
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        indeterminate: true
+        visible: layoutRoot.articleModel ? layoutRoot.articleModel.ProgressBarVisibility === Visibility.Visible && layoutRoot.page.DataContext !== null : false
+    }
+
+    GoToTopButton {
+        id: goToTop
+        objectName: "GoToTop"
+        control: layoutRoot.page ? layoutRoot.page.GoToTop : null
+        anchors.right: parent.right
+        anchors.bottom: commandBar.top
+        anchors.margins: 16
+    }
+
+    CommandBar {
+        id: commandBar
+        objectName: "cb"
+        model: layoutRoot.page ? layoutRoot.page.cb : null
+    }
+}

@@ -1,0 +1,7 @@
+import QtQuick
+import Veltora 1.0
+
+// The news feed.
+ArticleListView {
+    objectName: "NewsList"
+}

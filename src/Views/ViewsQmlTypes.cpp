@@ -1,0 +1,34 @@
+#include "ViewsQmlTypes.h"
+
+#include "Interim/InterimPage.h"
+#include "MainPage.h"
+#include "NewsList.h"
+#include "Controls/ShellControlsQmlTypes.h"
+#include "platform/Activation.h"
+#include "platform/MessageDialog.h"
+#include "platform/NavigationFrame.h"
+
+#include <QQmlEngine>
+
+namespace Veltora::Views {
+
+void registerShellQmlTypes()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    Veltora::Controls::registerShellControlsQmlTypes();
+    Platform::NavigationFrame::registerPageType(QStringLiteral("NewsList"), [] { return new NewsList; });
+    Platform::NavigationFrame::registerPageType(QStringLiteral("FavoritesList"), [] { return new FavoritesList; });
+    InterimPage::registerMissingPageTypes();
+    qRegisterMetaType<Data::PageConfig>();
+    qRegisterMetaType<Data::PostNavigation>();
+    qmlRegisterUncreatableType<MainPage>("Veltora", 1, 0, "MainPage", QStringLiteral("made by the application"));
+    qmlRegisterUncreatableType<MenuItem>("Veltora", 1, 0, "MenuItem", QStringLiteral("made by the main page"));
+    qmlRegisterUncreatableType<ShellViewModel>("Veltora", 1, 0, "ShellViewModel", QStringLiteral("made by the main page"));
+    qmlRegisterUncreatableType<ArticleListPage>("Veltora", 1, 0, "ArticleListPage", QStringLiteral("made by the frame"));
+    qmlRegisterUncreatableType<InterimPage>("Veltora", 1, 0, "InterimPage", QStringLiteral("made by the frame"));
+}
+
+} // namespace Veltora::Views
