@@ -40,12 +40,26 @@ void MonotonicClock::callAfter(qint64 ms, QObject *context, std::function<void()
 {
     if (!fn)
         return;
-    const int delay = int(std::clamp<qint64>(ms, 0, std::numeric_limits<int>::max()));
-    if (context) {
-        QTimer::singleShot(delay, context, std::move(fn));
-    } else {
-        QTimer::singleShot(delay, std::move(fn));
+    const auto toDelay = [](qint64 v) { return int(std::clamp<qint64>(v, 0, std::numeric_limits<int>::max())); };
+    if (!context) {
+        QTimer::singleShot(toDelay(ms), std::move(fn));
+        return;
     }
+    if (context->thread() == QThread::currentThread()) {
+        QTimer::singleShot(toDelay(ms), context, std::move(fn));
+        return;
+    }
+    // Start the timer in the context's own thread (the calling thread may
+    // have no event loop), counting the hop against the delay.
+    const qint64 due = nowMs() + std::max<qint64>(ms, 0);
+    QPointer<QObject> guard(context);
+    QMetaObject::invokeMethod(
+        context,
+        [this, due, guard, toDelay, fn = std::move(fn)]() mutable {
+            if (guard)
+                QTimer::singleShot(toDelay(due - nowMs()), guard.data(), std::move(fn));
+        },
+        Qt::QueuedConnection);
 }
 
 MonotonicClock &MonotonicClock::instance()

@@ -20,17 +20,18 @@ public:
 
     struct UiThreadAwaiter
     {
+        Priority priority = Priority::Normal;
         bool await_ready() const noexcept { return Dispatcher::isUiThread(); }
         void await_suspend(std::coroutine_handle<> h) const
         {
-            Dispatcher::post([h]() { h.resume(); }, Priority::High);
+            Dispatcher::post([h]() { h.resume(); }, priority);
         }
         void await_resume() const noexcept {}
     };
     // co_await Dispatcher::resumeOnUiThread(): continues on the interface
     // thread (at once when already there). A bare awaiter rather than a task:
     // a task finishing on another thread would race its own continuation.
-    static UiThreadAwaiter resumeOnUiThread() { return {}; }
+    static UiThreadAwaiter resumeOnUiThread(Priority p = Priority::Normal) { return UiThreadAwaiter{p}; }
 
     // Number of queued items not yet run (for tests).
     static int pendingCount();
