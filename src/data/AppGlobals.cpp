@@ -1,6 +1,7 @@
 #include "AppGlobals.h"
 
 #include "UserSettings.h"
+#include "Utility.h"
 
 #include <atomic>
 
@@ -102,7 +103,7 @@ void AppGlobals::setIsTilesEnabled(bool v) { writeSwitch(TilesEnabledKey, m_isTi
 bool AppGlobals::IsSilent()
 {
     bool (*check)() = g_silentCheck.load();
-    m_isSilent = check ? check() : false;
+    m_isSilent = check ? check() : Utility::CheckSilent();
     return m_isSilent;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "CurrentUser.h"
+#include "NavigationServices.h"
 
 #include <QColor>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSizeF>
@@ -61,6 +63,10 @@ public:
     QSizeF DeviceResolution() const { return m_deviceResolution; }
     void setDeviceResolution(const QSizeF &v);
 
+    // The navigation history entries; an empty list at creation.
+    QList<Navigate> &Navigation() { return m_navigation; }
+    const QList<Navigate> &Navigation() const { return m_navigation; }
+
     // nullopt = nobody signed in.
     const std::optional<Data::CurrentUser> &CurrentUser() const { return m_currentUser; }
     void setCurrentUser(std::optional<Data::CurrentUser> user);
@@ -85,11 +91,10 @@ public:
     bool IsTilesEnabled();
     void setIsTilesEnabled(bool v);
 
-    // Recomputed on every read (quiet hours).
+    // Recomputed on every read (quiet hours, Utility::CheckSilent).
     bool IsSilent();
 
-    // The check behind IsSilent; installed by the utilities once they exist
-    // (default: never silent).
+    // Replaces the quiet-hours check, for tests; nullptr restores it.
     static void setSilentCheck(bool (*check)());
 
 signals:
@@ -128,6 +133,7 @@ private:
     bool m_fromInAppToast = false;
     bool m_setRep = false;
     QSizeF m_deviceResolution{0, 0};
+    QList<Navigate> m_navigation;
     std::optional<Data::CurrentUser> m_currentUser;
     QPointer<QObject> m_appBar;
     QString m_channelUri;

@@ -44,6 +44,7 @@ private slots:
         QCOMPARE(g.DeviceResolution(), QSizeF(0, 0));
         QVERIFY(!g.SetRep() && !g.IsMobile() && !g.IsTablet() && !g.IsDesktop() && !g.fromInAppToast());
         QVERIFY(!g.AccentBrush().isValid());
+        QVERIFY(g.Navigation().isEmpty());
     }
 
     void switchesPersistUnderTheirKeys_data()
@@ -85,7 +86,10 @@ private slots:
     void isSilentAsksEveryTime()
     {
         AppGlobals &g = AppGlobals::Current();
-        QVERIFY(!g.IsSilent());
+        {
+            TestEnvironment env; // no quiet hours set: never silent
+            QVERIFY(!g.IsSilent());
+        }
         AppGlobals::setSilentCheck(&silentCheck);
         g_silent = true;
         QVERIFY(g.IsSilent());
