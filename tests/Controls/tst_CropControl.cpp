@@ -247,7 +247,7 @@ private slots:
         QCOMPARE(f.control.CropWidth(), 500);
     }
 
-    void template_data()
+    void templateParts_data()
     {
         QTest::addColumn<bool>("canvas");
         QTest::addColumn<bool>("image");
@@ -256,7 +256,7 @@ private slots:
         QTest::newRow("no canvas") << false << true << "CropControl requires an Canvas called PART_Canvas in its template.";
         QTest::newRow("no image") << true << false << "CropControl requires an Image called PART_Image in its template.";
     }
-    void template_()
+    void templateParts()
     {
         QFETCH(bool, canvas);
         QFETCH(bool, image);
