@@ -41,6 +41,7 @@
 #include <QMetaType>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <type_traits>
 
@@ -69,7 +70,7 @@ QJsonValue writeValue(QMetaType type, const void *data);
 std::optional<QJsonObject> parseObject(const QByteArray &text, QString *error = nullptr);
 std::optional<QJsonArray> parseArray(const QByteArray &text, QString *error = nullptr);
 
-// Whether the last failed read on this thread left an explanation (for logs).
+// Why the last failed read on this thread failed (key names, never values).
 QString lastError();
 
 // ---- registration of optional lists ----
@@ -195,8 +196,62 @@ QJsonArray toJsonArray(const QList<T> &values)
     return out;
 }
 
-// For view records (QObject pointers).
+// For view records (QObject pointers); a null pointer is written as null.
 QJsonArray toJsonArray(const QList<const QObject *> &objects);
+
+template<class T>
+    requires std::is_base_of_v<QObject, T>
+QJsonArray toJsonArray(const QList<T *> &objects)
+{
+    QList<const QObject *> plain;
+    plain.reserve(objects.size());
+    for (T *o : objects)
+        plain.append(o);
+    return toJsonArray(plain);
+}
+
+// A JSON array of view records: one new T (made by `make`) per object, filled
+// by readInto; null elements are skipped. The caller owns the records. On
+// failure every record made is deleted and nullopt is returned.
+template<class T>
+    requires std::is_base_of_v<QObject, T>
+std::optional<QList<T *>> objectsFromJsonArray(const QJsonArray &array, QString *error = nullptr,
+                                               const std::function<T *()> &make = {})
+{
+    QList<T *> out;
+    const auto dropAll = [&out] {
+        qDeleteAll(out);
+        out.clear();
+    };
+    for (const QJsonValue &v : array) {
+        if (v.isNull())
+            continue;
+        if (!v.isObject()) {
+            if (error)
+                *error = QStringLiteral("array element is not an object");
+            dropAll();
+            return std::nullopt;
+        }
+        T *item = make ? make() : new T();
+        out.append(item);
+        if (!readInto(item, v.toObject(), error)) {
+            dropAll();
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+template<class T>
+    requires std::is_base_of_v<QObject, T>
+std::optional<QList<T *>> readObjects(const QByteArray &text, QString *error = nullptr,
+                                      const std::function<T *()> &make = {})
+{
+    auto array = parseArray(text, error);
+    if (!array)
+        return std::nullopt;
+    return objectsFromJsonArray<T>(*array, error, make);
+}
 
 template<class T>
     requires isGadget<T>
@@ -206,6 +261,12 @@ QByteArray write(const T &value, QJsonDocument::JsonFormat format = QJsonDocumen
 }
 
 QByteArray write(const QObject *value, QJsonDocument::JsonFormat format = QJsonDocument::Compact);
+template<class T>
+    requires std::is_base_of_v<QObject, T>
+QByteArray writeObjects(const QList<T *> &objects, QJsonDocument::JsonFormat format = QJsonDocument::Compact)
+{
+    return QJsonDocument(toJsonArray(objects)).toJson(format);
+}
 QByteArray write(const QJsonArray &array, QJsonDocument::JsonFormat format = QJsonDocument::Compact);
 
 template<class T>

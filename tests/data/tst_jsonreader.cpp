@@ -2,6 +2,7 @@
 #include "data/ServerRecords.h"
 
 #include <QJsonDocument>
+#include <QPointer>
 #include <QTest>
 #include <functional>
 
@@ -127,6 +128,7 @@ private slots:
     void readListOfRecords();
     void viewRecordReadAndWrite();
     void viewRecordFailureWritesNothing();
+    void viewRecordLists();
 };
 
 // expected: the keys (of the record written back as JSON) that must hold
@@ -370,6 +372,37 @@ void TestJsonReader::viewRecordFailureWritesNothing()
     QCOMPARE(r.writes, 0);
     QVERIFY(r.Title().isNull());
     QVERIFY(!Json::readInto(nullptr, obj("{}")));
+}
+
+void TestJsonReader::viewRecordLists()
+{
+    ViewRecord a, b;
+    a.setTitle("first");
+    b.setComLevel(2);
+    const QByteArray text = Json::writeObjects(QList<ViewRecord *>{&a, &b});
+    const auto back = Json::readObjects<ViewRecord>(text);
+    QVERIFY(back);
+    QCOMPARE(back->size(), 2);
+    QCOMPARE(back->at(0)->Title(), QStringLiteral("first"));
+    QVERIFY(back->at(1)->Title().isNull());
+    QCOMPARE(back->at(1)->ComLevel(), 2);
+    qDeleteAll(*back);
+
+    // A bad element fails the whole list and deletes what was made.
+    int made = 0;
+    QList<QPointer<ViewRecord>> seen;
+    const auto failed = Json::readObjects<ViewRecord>(R"([{"Title":"ok"},{"ComLevel":"x"}])", nullptr, [&] {
+        ++made;
+        auto *r = new ViewRecord;
+        seen.append(r);
+        return r;
+    });
+    QVERIFY(!failed);
+    QCOMPARE(made, 2);
+    for (const auto &p : seen)
+        QVERIFY(p.isNull());
+    QVERIFY(!Json::readObjects<ViewRecord>("{}"));
+    QVERIFY(Json::readObjects<ViewRecord>("[null]")->isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestJsonReader)
