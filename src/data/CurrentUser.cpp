@@ -1,31 +1,26 @@
 #include "CurrentUser.h"
 
+#include "JsonReader.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
 namespace Veltora::Data {
 
 namespace {
-QJsonValue textValue(const QString &s)
-{
-    return s.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(s);
-}
+const QString PasswordKey = QStringLiteral("Password");
 
-QString textOf(const QJsonObject &o, const char *key)
+bool isPasswordKey(const QString &key)
 {
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isString() ? v.toString() : QString();
+    return key.compare(PasswordKey, Qt::CaseInsensitive) == 0;
 }
 } // namespace
 
 QByteArray CurrentUser::toStoredJson() const
 {
-    QJsonObject o;
-    o.insert(QStringLiteral("ID"), textValue(ID));
-    o.insert(QStringLiteral("Name"), textValue(Name));
-    o.insert(QStringLiteral("Avatar"), textValue(Avatar));
-    o.insert(QStringLiteral("RepliesCount"), textValue(RepliesCount));
-    o.insert(QStringLiteral("UserType"), static_cast<int>(UserType));
+    QJsonObject o = Json::writeGadget(&staticMetaObject, this);
+    // The password lives in the credential store only.
+    o.remove(PasswordKey);
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
@@ -33,27 +28,27 @@ std::optional<CurrentUser> CurrentUser::fromStoredJson(const QByteArray &json)
 {
     if (json.trimmed().isEmpty())
         return std::nullopt;
-    const QJsonDocument doc = QJsonDocument::fromJson(json);
-    if (!doc.isObject())
+    const auto o = Json::parseObject(json);
+    if (!o)
         return std::nullopt;
-    const QJsonObject o = doc.object();
     CurrentUser user;
-    user.ID = textOf(o, "ID");
+    if (!Json::readGadget(&staticMetaObject, &user, *o))
+        return std::nullopt;
     if (user.ID.isEmpty())
         return std::nullopt;
-    user.Password = textOf(o, "Password");
-    user.Name = textOf(o, "Name");
-    user.Avatar = textOf(o, "Avatar");
-    user.RepliesCount = textOf(o, "RepliesCount");
-    const QJsonValue type = o.value(QLatin1String("UserType"));
-    user.UserType = type.isDouble() && type.toInteger() == 1 ? Data::UserType::Moderator : Data::UserType::Customer;
     return user;
 }
 
 bool CurrentUser::storedJsonHasPassword(const QByteArray &json)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(json);
-    return doc.isObject() && doc.object().contains(QLatin1String("Password"));
+    const auto o = Json::parseObject(json);
+    if (!o)
+        return false;
+    for (auto it = o->begin(); it != o->end(); ++it) {
+        if (isPasswordKey(it.key()))
+            return true;
+    }
+    return false;
 }
 
 } // namespace Veltora::Data

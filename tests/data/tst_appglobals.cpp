@@ -249,8 +249,11 @@ private slots:
         QTest::newRow("not json") << QByteArray("garbage") << false << "" << 0;
         QTest::newRow("array") << QByteArray("[]") << false << "" << 0;
         QTest::newRow("no id") << QByteArray("{\"Name\":\"n\"}") << false << "" << 0;
-        QTest::newRow("numeric id") << QByteArray("{\"ID\":3}") << false << "" << 0;
-        QTest::newRow("odd user type") << QByteArray("{\"ID\":\"3\",\"UserType\":\"1\"}") << true << "" << 0;
+        QTest::newRow("numeric id") << QByteArray("{\"ID\":3}") << true << "" << 0;
+        QTest::newRow("null id") << QByteArray("{\"ID\":null,\"Name\":\"n\"}") << false << "" << 0;
+        QTest::newRow("user type as text") << QByteArray("{\"ID\":\"3\",\"UserType\":\"1\"}") << true << "" << 1;
+        QTest::newRow("wrong typed name") << QByteArray("{\"ID\":\"3\",\"Name\":true}") << false << "" << 0;
+        QTest::newRow("lower-case password key") << QByteArray("{\"ID\":\"3\",\"password\":\"old\"}") << true << "old" << 0;
     }
     void readStoredUser()
     {
