@@ -5,6 +5,10 @@
 #include "platform/DeviceInfo.h"
 #include "platform/Launcher.h"
 
+#include <QQuickItem> // before the frame: Page.h needs QQuickItem complete
+
+#include "platform/NavigationFrame.h"
+
 #include <QCryptographicHash>
 #include <QQmlContext>
 #include <QRegularExpression>
@@ -291,6 +295,69 @@ void Utility::ClearImage(QQuickItem *image)
         return;
     if (image->property("source").isValid())
         image->setProperty("source", QUrl());
+}
+
+SimpleHelper &SimpleHelper::Current()
+{
+    static SimpleHelper helper;
+    return helper;
+}
+
+void SimpleHelper::AddNavigation(const QString &pageType, Platform::NavigationFrame *leftFrame,
+                                 Platform::NavigationFrame *rightFrame, bool skip)
+{
+    if (skip)
+        return;
+    CurrentType = pageType;
+    if (leftFrame && leftFrame->SourcePageType() == pageType) {
+        CurrentFrame = leftFrame;
+        CurrentFrameType = FrameType::Left;
+    } else if (rightFrame && rightFrame->SourcePageType() == pageType) {
+        CurrentFrame = rightFrame;
+        CurrentFrameType = FrameType::Right;
+    }
+    Navigate entry;
+    entry.NavFrame = CurrentFrame;
+    entry.NavType = pageType;
+    entry.NavFrameType = CurrentFrameType;
+    CurrentNavigate = entry;
+    PreviousNavigate = Navigation.isEmpty() ? std::nullopt : std::optional<Navigate>(Navigation.last());
+    Navigation.append(entry);
+}
+
+void SimpleHelper::removeAndPromote(const std::optional<Navigate> &entry)
+{
+    if (Navigation.isEmpty())
+        return;
+    if (entry) {
+        const qsizetype at = Navigation.indexOf(*entry);
+        if (at >= 0)
+            Navigation.removeAt(at);
+    }
+    if (Navigation.isEmpty()) {
+        CurrentFrameType = FrameType::Left;
+        CurrentType.clear();
+        CurrentFrame.clear();
+        CurrentNavigate.reset();
+        PreviousNavigate.reset();
+        return;
+    }
+    const Navigate &last = Navigation.last();
+    CurrentFrameType = last.NavFrameType;
+    CurrentType = last.NavType;
+    CurrentFrame = last.NavFrame;
+    CurrentNavigate = last;
+    PreviousNavigate = Navigation.size() > 1 ? std::optional<Navigate>(Navigation.at(Navigation.size() - 2)) : std::nullopt;
+}
+
+void SimpleHelper::RemoveCurrentNavigation()
+{
+    removeAndPromote(CurrentNavigate);
+}
+
+void SimpleHelper::RemovePreviousNavigation()
+{
+    removeAndPromote(PreviousNavigate);
 }
 
 } // namespace Veltora::Data

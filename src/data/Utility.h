@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NavigationServices.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QCoroTask>
@@ -185,6 +187,31 @@ private:
         }
         return nullptr;
     }
+};
+
+// A small keeper of a two-frame navigation history. Nothing uses it; it is
+// kept with the utilities.
+class SimpleHelper
+{
+public:
+    static SimpleHelper &Current();
+
+    FrameType CurrentFrameType = FrameType::Left;
+    QString CurrentType;
+    QPointer<Platform::NavigationFrame> CurrentFrame;
+    std::optional<Navigate> CurrentNavigate;
+    std::optional<Navigate> PreviousNavigate;
+    QList<Navigate> Navigation;
+
+    void AddNavigation(const QString &pageType, Platform::NavigationFrame *leftFrame,
+                       Platform::NavigationFrame *rightFrame, bool skip);
+    // When nothing is left to become current, the current members are
+    // cleared (frame type back to Left).
+    void RemoveCurrentNavigation();
+    void RemovePreviousNavigation();
+
+private:
+    void removeAndPromote(const std::optional<Navigate> &entry);
 };
 
 } // namespace Veltora::Data

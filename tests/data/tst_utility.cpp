@@ -4,6 +4,8 @@
 #include "platform/DeviceInfo.h"
 #include "platform/Launcher.h"
 #include "data/UserSettings.h"
+#include "platform/Page.h"
+#include "platform/NavigationFrame.h"
 
 #include <QCoroTask>
 #include <QGuiApplication>
@@ -69,6 +71,7 @@ private slots:
     void addresses_data();
     void addresses();
     void visualTreeSearches();
+    void navigationHistory();
 
 private:
     QTemporaryDir m_root;
@@ -397,6 +400,55 @@ void TestUtility::visualTreeSearches()
     QVERIFY(!Utility::FindVisualElement<MarkA>(nullptr));
     QCOMPARE(Utility::GetFirstVisibleIndex(&root), -1);
     Utility::ClearImage(nullptr);
+}
+
+void TestUtility::navigationHistory()
+{
+    using Veltora::Platform::NavigationFrame;
+    using Veltora::Platform::Page;
+    for (const char *name : {"LeftPage", "RightPage", "OtherPage"}) {
+        const QString type = QString::fromLatin1(name);
+        NavigationFrame::registerPageType(type, [type] { return new Page(type); });
+    }
+    NavigationFrame left, right;
+    QVERIFY(left.Navigate("LeftPage"));
+    QVERIFY(right.Navigate("RightPage"));
+
+    SimpleHelper h;
+    h.AddNavigation("LeftPage", &left, &right, false);
+    QCOMPARE(h.CurrentFrameType, FrameType::Left);
+    QCOMPARE(h.CurrentFrame.data(), &left);
+    QVERIFY(!h.PreviousNavigate);
+
+    h.AddNavigation("RightPage", &left, &right, false);
+    QCOMPARE(h.CurrentFrameType, FrameType::Right);
+    QCOMPARE(h.PreviousNavigate->NavType, QStringLiteral("LeftPage"));
+
+    h.AddNavigation("Ignored", &left, &right, true);
+    QCOMPARE(h.Navigation.size(), 2);
+
+    // A page shown in neither frame keeps the frame it had.
+    h.AddNavigation("OtherPage", &left, &right, false);
+    QCOMPARE(h.CurrentFrame.data(), &right);
+    QCOMPARE(h.CurrentType, QStringLiteral("OtherPage"));
+    QCOMPARE(h.Navigation.size(), 3);
+
+    h.RemovePreviousNavigation(); // drops "RightPage"
+    QCOMPARE(h.Navigation.size(), 2);
+    QCOMPARE(h.CurrentNavigate->NavType, QStringLiteral("OtherPage"));
+    QCOMPARE(h.PreviousNavigate->NavType, QStringLiteral("LeftPage"));
+
+    h.RemoveCurrentNavigation();
+    QCOMPARE(h.Navigation.size(), 1);
+    QCOMPARE(h.CurrentType, QStringLiteral("LeftPage"));
+    QCOMPARE(h.CurrentFrameType, FrameType::Left);
+    QVERIFY(!h.PreviousNavigate);
+
+    h.RemoveCurrentNavigation();
+    QVERIFY(h.Navigation.isEmpty());
+    QVERIFY(!h.CurrentNavigate);
+    h.RemoveCurrentNavigation(); // nothing left: no change, no crash
+    QCOMPARE(&SimpleHelper::Current(), &SimpleHelper::Current());
 }
 
 QTEST_MAIN(TestUtility)
