@@ -10,6 +10,7 @@
 #include <QNetworkInformation>
 #include <QStandardPaths>
 #include <QtTest>
+#include <thread>
 
 using namespace Veltora::Platform;
 using Veltora::Test::TestEnvironment;
@@ -107,6 +108,22 @@ private slots:
         s.remove("UserID");
         QVERIFY(!s.contains("UserID"));
         QVERIFY(!s.value("UserID").isValid());
+    }
+
+    void writesFromSeveralThreads()
+    {
+        TestEnvironment env;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([t] {
+                for (int i = 0; i < 10; ++i)
+                    AppData::localSettings().setValue(QString("k%1_%2").arg(t).arg(i), i);
+            });
+        }
+        for (auto &th : threads)
+            th.join();
+        QCOMPARE(AppData::localSettings().keys().size(), 40);
+        QCOMPARE(AppData::localSettings().value("k3_9"), QVariant(9));
     }
 
     void localAndRoamingAreSeparate()
