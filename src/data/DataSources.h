@@ -77,7 +77,7 @@ public:
     QCoro::Task<std::optional<ItemList<T>>> LoadData() override
     {
         if (_data)
-            co_return _data;
+            co_return std::optional<ItemList<T>>(_data); // a copy: co_return moves from what it is given
         const auto keepAlive = this->weak_from_this().lock();
         Provider provider(_url);
         ProviderResult<T> result = co_await provider.Load();
@@ -88,7 +88,7 @@ public:
             _data = _tempdata;
             logFailure(result.error);
         }
-        co_return _data;
+        co_return std::optional<ItemList<T>>(_data);
     }
 
     QCoro::Task<std::optional<ItemList<T>>> Refresh() override

@@ -156,7 +156,12 @@ QCoro::Task<> ArticleBaseObject::LoadItem(bool dorefresh)
     QPointer<ArticleBaseObject> self(this);
     setProgressBarVisibility(Visibility::Visible);
     auto source = DataSource();
-    auto result = dorefresh ? co_await source->Refresh() : co_await source->LoadData();
+    // (A co_await inside ?: miscompiles with GCC 12.)
+    std::optional<ItemList<NewsSchema>> result;
+    if (dorefresh)
+        result = co_await source->Refresh();
+    else
+        result = co_await source->LoadData();
     if (!self)
         co_return;
     if (!result) {
@@ -297,7 +302,12 @@ QCoro::Task<> CommentsBaseObject::LoadPostComments(bool dorefresh)
     QPointer<CommentsBaseObject> self(this);
     setProgressBarVisibility(Visibility::Visible);
     auto source = DataSource();
-    auto result = dorefresh ? co_await source->Refresh() : co_await source->LoadData();
+    // (A co_await inside ?: miscompiles with GCC 12.)
+    std::optional<ItemList<CommentsSchema>> result;
+    if (dorefresh)
+        result = co_await source->Refresh();
+    else
+        result = co_await source->LoadData();
     if (!self)
         co_return;
     if (!result) {
