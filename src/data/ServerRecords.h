@@ -389,32 +389,7 @@ public:
     bool operator==(const ImAtts &) const = default;
 };
 
-// Reply of the link resolver (FUtils.UrlInfo).
-struct UrlInfo
-{
-    Q_GADGET
-    Q_PROPERTY(int success MEMBER success)
-    Q_PROPERTY(QString type MEMBER type)
-    Q_PROPERTY(QString forum_id MEMBER forum_id)
-    Q_PROPERTY(QString forum_title MEMBER forum_title)
-    Q_PROPERTY(QString topic_id MEMBER topic_id)
-    Q_PROPERTY(QString topic_title MEMBER topic_title)
-    Q_PROPERTY(QString reply_id MEMBER reply_id)
-    Q_PROPERTY(QString post_id MEMBER post_id)
-    Q_PROPERTY(QString comment_id MEMBER comment_id)
-public:
-    int success = 0;
-    QString type;
-    QString forum_id;
-    QString forum_title;
-    QString topic_id;
-    QString topic_title;
-    QString reply_id;
-    QString post_id;
-    QString comment_id;
-
-    bool operator==(const UrlInfo &) const = default;
-};
+// The link resolver's reply record lives with the resolver (Controls/FUtils.h).
 
 } // namespace Veltora::Data
 

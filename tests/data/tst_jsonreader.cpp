@@ -102,7 +102,6 @@ Reader reader(const QString &record)
         {"LoginResponse", readerFor<LoginResponse>()},
         {"ProfileObject", readerFor<ProfileObject>()},
         {"ImAtts", readerFor<ImAtts>()},
-        {"UrlInfo", readerFor<UrlInfo>()},
         {"Outer", readerFor<TestRecords::Outer>()},
     };
     return readers.value(record);
@@ -181,7 +180,7 @@ void TestJsonReader::readingRules_data()
     QTest::newRow("bad integer fails the whole reply") << "PostObject"
                                                        << QByteArray(R"({"success":1,"products":[{"pid":"1","attachments":[{"width":"wide"}]}]})")
                                                        << false << QByteArray();
-    QTest::newRow("bad integer in a later key") << "UrlInfo" << QByteArray(R"({"type":"post","success":""})") << false << QByteArray();
+    QTest::newRow("bad integer in a later key") << "LoginResponse" << QByteArray(R"({"type":"post","code":""})") << false << QByteArray();
 
     // Lists.
     QTest::newRow("list absent") << "PostObject" << QByteArray(R"({"success":1})") << true
