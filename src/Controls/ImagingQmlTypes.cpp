@@ -1,5 +1,6 @@
 #include "ImagingQmlTypes.h"
 
+#include "GifControl.h"
 #include "ImageEx.h"
 
 #include <QQmlEngine>
@@ -15,6 +16,7 @@ void registerImagingQmlTypes()
     done = true;
     constexpr const char *uri = "Veltora";
     qmlRegisterType<ImageEx>(uri, 1, 0, "ImageExBase");
+    qmlRegisterType<GifControl>(uri, 1, 0, "GifControl");
     qmlRegisterType(QUrl(QStringLiteral("qrc:/Controls/ImageEx.qml")), uri, 1, 0, "ImageEx");
     qmlRegisterType(QUrl(QStringLiteral("qrc:/Controls/Main/PlayButton.qml")), uri, 1, 0, "PlayButton");
 }
