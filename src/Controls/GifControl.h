@@ -20,6 +20,11 @@ class GifControl : public QQuickPaintedItem
 {
     Q_OBJECT
     Q_PROPERTY(QUrl Source READ Source WRITE setSource NOTIFY SourceChanged)
+    // Lower-case names for markup, which reads a capitalised name as an attached type.
+    Q_PROPERTY(QUrl source READ Source WRITE setSource NOTIFY SourceChanged)
+    Q_PROPERTY(bool autoPlay READ AutoPlay WRITE setAutoPlay NOTIFY AutoPlayChanged)
+    Q_PROPERTY(bool isLooping READ IsLooping WRITE setIsLooping NOTIFY IsLoopingChanged)
+    Q_PROPERTY(StretchMode stretch READ Stretch WRITE setStretch NOTIFY StretchChanged)
     Q_PROPERTY(bool AutoPlay READ AutoPlay WRITE setAutoPlay NOTIFY AutoPlayChanged)
     Q_PROPERTY(bool IsLooping READ IsLooping WRITE setIsLooping NOTIFY IsLoopingChanged)
     Q_PROPERTY(StretchMode Stretch READ Stretch WRITE setStretch NOTIFY StretchChanged)

@@ -19,6 +19,10 @@ class ImageEx : public QQuickItem
 {
     Q_OBJECT
     Q_PROPERTY(QVariant Source READ Source WRITE setSource NOTIFY SourceChanged)
+    // QML takes a capitalised name in an object declaration for an attached type:
+    // these lower-case names let markup set the properties (reading works either way).
+    Q_PROPERTY(QVariant source READ Source WRITE setSource NOTIFY SourceChanged)
+    Q_PROPERTY(StretchMode stretch READ Stretch WRITE setStretch NOTIFY StretchChanged)
     Q_PROPERTY(StretchMode Stretch READ Stretch WRITE setStretch NOTIFY StretchChanged)
     Q_PROPERTY(QMarginsF NineGrid READ NineGrid WRITE setNineGrid NOTIFY NineGridChanged)
     Q_PROPERTY(bool AnimateGif READ AnimateGif WRITE setAnimateGif NOTIFY AnimateGifChanged)

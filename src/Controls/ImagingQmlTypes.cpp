@@ -2,6 +2,8 @@
 
 #include "GifControl.h"
 #include "ImageEx.h"
+#include "UserItem.h"
+#include "VideoItem.h"
 
 #include <QQmlEngine>
 #include <QUrl>
@@ -19,6 +21,10 @@ void registerImagingQmlTypes()
     qmlRegisterType<GifControl>(uri, 1, 0, "GifControl");
     qmlRegisterType(QUrl(QStringLiteral("qrc:/Controls/ImageEx.qml")), uri, 1, 0, "ImageEx");
     qmlRegisterType(QUrl(QStringLiteral("qrc:/Controls/Main/PlayButton.qml")), uri, 1, 0, "PlayButton");
+    qmlRegisterType<UserItem>(uri, 1, 0, "UserItemBase");
+    qmlRegisterType(QUrl(QStringLiteral("qrc:/Controls/Main/UserItem.qml")), uri, 1, 0, "UserItem");
+    qmlRegisterType<VideoItem>(uri, 1, 0, "VideoItemBase");
+    qmlRegisterType(QUrl(QStringLiteral("qrc:/Controls/Main/VideoItem.qml")), uri, 1, 0, "VideoItem");
 }
 
 } // namespace Veltora::Controls
