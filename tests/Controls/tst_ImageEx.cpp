@@ -84,6 +84,24 @@ private slots:
         QCOMPARE(image->HasContent(), !shown.isEmpty());
     }
 
+    void stretchMapsToFillMode_data()
+    {
+        QTest::addColumn<int>("stretch");
+        QTest::addColumn<int>("fillMode"); // QQuickImage::FillMode
+        QTest::newRow("none: as it is") << int(ImageEx::StretchMode::None) << 6;            // Pad
+        QTest::newRow("fill: stretched") << int(ImageEx::StretchMode::Fill) << 0;           // Stretch
+        QTest::newRow("uniform: fitted") << int(ImageEx::StretchMode::Uniform) << 1;        // PreserveAspectFit
+        QTest::newRow("uniform to fill: cropped") << int(ImageEx::StretchMode::UniformToFill) << 2; // PreserveAspectCrop
+    }
+    void stretchMapsToFillMode()
+    {
+        QFETCH(int, stretch);
+        ImageEx *image = create();
+        QCOMPARE(image->Stretch(), ImageEx::StretchMode::Uniform);
+        image->setStretch(ImageEx::StretchMode(stretch));
+        QTEST(image->Image()->property("fillMode").toInt(), "fillMode");
+    }
+
     void appDataShownDirectly()
     {
         ImageEx *image = create();
