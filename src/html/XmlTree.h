@@ -124,9 +124,11 @@ public:
     QString toString(const XmlNode *node = nullptr) const;
     static QString serialize(const XmlNode *node);
 
-    // Reads XML text (such as toString wrote) into a new document. White space
-    // only text is dropped unless keepWhitespaceText is set. Null on error.
-    static std::unique_ptr<XmlDocument> fromString(const QString &xml, bool keepWhitespaceText = false,
+    // Reads XML text (such as toString wrote) into a new document; null on
+    // error. White space only text is kept unless keepWhitespaceText is
+    // cleared: between runs of rich text it is a visible space, and toString
+    // writes no indentation of its own.
+    static std::unique_ptr<XmlDocument> fromString(const QString &xml, bool keepWhitespaceText = true,
                                                    QString *error = nullptr);
 
     qsizetype nodeCount() const { return qsizetype(m_nodes.size()); }

@@ -88,11 +88,11 @@ private slots:
         QString error;
         QVERIFY(!XmlDocument::fromString(QStringLiteral("<a><b></a>"), false, &error));
         QVERIFY(!error.isEmpty());
-        const auto doc = XmlDocument::fromString(QStringLiteral("<a xmlns=\"n\"> <b x=\"1\"/> t </a>"));
+        const auto doc = XmlDocument::fromString(QStringLiteral("<a xmlns=\"n\"> <b x=\"1\"/> t </a>"), false);
         QVERIFY(doc);
         QCOMPARE(Test::dumpNode(doc->documentElement()), QStringLiteral("a(b{x=1} ' t ')"));
         QCOMPARE(doc->documentElement()->firstChild()->namespaceUri(), QStringLiteral("n"));
-        const auto keep = XmlDocument::fromString(QStringLiteral("<a> <b/></a>"), true);
+        const auto keep = XmlDocument::fromString(QStringLiteral("<a> <b/></a>"));
         QCOMPARE(Test::dumpNode(keep->documentElement()), QStringLiteral("a(' ' b)"));
     }
 };
