@@ -2,6 +2,7 @@
 
 #include "GifControl.h"
 #include "ImageEx.h"
+#include "ImageLoader.h"
 #include "UserItem.h"
 #include "VideoItem.h"
 
@@ -19,6 +20,7 @@ void registerImagingQmlTypes()
     constexpr const char *uri = "Veltora";
     qmlRegisterType<ImageEx>(uri, 1, 0, "ImageExBase");
     qmlRegisterType<GifControl>(uri, 1, 0, "GifControl");
+    qmlRegisterUncreatableType<ImageLoader>(uri, 1, 0, "ImageLoader", QStringLiteral("attached properties only"));
     qmlRegisterType(QUrl(QStringLiteral("qrc:/Controls/ImageEx.qml")), uri, 1, 0, "ImageEx");
     qmlRegisterType(QUrl(QStringLiteral("qrc:/Controls/Main/PlayButton.qml")), uri, 1, 0, "PlayButton");
     qmlRegisterType<UserItem>(uri, 1, 0, "UserItemBase");

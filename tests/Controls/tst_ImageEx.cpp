@@ -1,5 +1,6 @@
 #include "Controls/BitmapCache.h"
 #include "Controls/ImageEx.h"
+#include "Controls/ImageLoader.h"
 #include "Controls/ImagingQmlTypes.h"
 
 #include "DevServer.h"
@@ -100,6 +101,22 @@ private slots:
         QCOMPARE(image->Stretch(), ImageEx::StretchMode::Uniform);
         image->setStretch(ImageEx::StretchMode(stretch));
         QTEST(image->Image()->property("fillMode").toInt(), "fillMode");
+    }
+
+    void streamSourceClearsWhatIsNoStream()
+    {
+        QQmlComponent component(engine.get());
+        component.setData("import QtQuick\nimport Veltora 1.0\nImage { source: \"qrc:/x.png\"; ImageLoader.streamSource: 5 }",
+                          QUrl("qrc:/test/LoaderTest.qml"));
+        std::unique_ptr<QObject> image(component.create());
+        QVERIFY2(image, qPrintable(component.errorString()));
+        QCOMPARE(image->property("source").toUrl(), QUrl()); // 5 is no stream
+        image->setProperty("source", QUrl("qrc:/y.png"));
+        QCOMPARE(ImageLoader::GetStreamSource(image.get()).toInt(), 5);
+        ImageLoader::SetStreamSource(image.get(), QVariant());
+        QCOMPARE(image->property("source").toUrl(), QUrl());
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, ImageLoader::GetStreamSource(nullptr));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, ImageLoader::SetStreamSource(nullptr, QVariant()));
     }
 
     void appDataShownDirectly()
