@@ -3,6 +3,8 @@
 #include "HtmlError.h"
 #include "HtmlSchema.h"
 
+#include <QSet>
+
 namespace Veltora::Html {
 
 const QString &HtmlParser::XhtmlNamespace()
@@ -93,15 +95,29 @@ XmlNode *HtmlParser::ParseHtmlContent()
 void HtmlParser::ParseAttributes(XmlNode *xmlElement)
 {
     HtmlLexicalAnalyzer &lex = _htmlLexicalAnalyzer;
+    QSet<QString> seen; // used once a tag has many attributes
     while (lex.NextTokenType() != HtmlTokenType::Eof && lex.NextTokenType() != HtmlTokenType::TagEnd
            && lex.NextTokenType() != HtmlTokenType::EmptyTagEnd) {
         if (lex.NextTokenType() == HtmlTokenType::Name) {
             const QString attributeName = lex.NextToken();
             lex.GetNextEqualSignToken();
             lex.GetNextAtomToken();
-            // A repeated attribute keeps its first value, as browsers do.
-            if (!attributeName.contains(QLatin1Char(':')) && !xmlElement->hasAttribute(attributeName))
-                xmlElement->appendAttribute(attributeName, lex.NextToken());
+            if (!attributeName.contains(QLatin1Char(':'))) {
+                // A repeated attribute keeps its first value, as browsers do.
+                bool repeated;
+                if (xmlElement->attributes().size() < 16) {
+                    repeated = xmlElement->hasAttribute(attributeName);
+                } else {
+                    if (seen.isEmpty()) {
+                        for (const XmlNode::Attribute &a : xmlElement->attributes())
+                            seen.insert(a.name);
+                    }
+                    repeated = seen.contains(attributeName);
+                    seen.insert(attributeName);
+                }
+                if (!repeated)
+                    xmlElement->appendAttribute(attributeName, lex.NextToken());
+            }
         }
         lex.GetNextTagToken();
     }

@@ -83,6 +83,19 @@ private slots:
         QVERIFY(deepest->text().endsWith(QStringLiteral("end")));
     }
 
+    void manyAttributes()
+    {
+        QString html = QStringLiteral("<p");
+        for (int i = 0; i < 50000; ++i)
+            html += QStringLiteral(" a%1=%1").arg(i % 40000);
+        html += QStringLiteral(">x");
+        HtmlDocument doc = HtmlParser::ParseHtml(html);
+        const XmlNode *p = doc.root->firstChild();
+        QVERIFY(p);
+        QCOMPARE(p->attributes().size(), 40000);
+        QCOMPARE(p->attribute(QStringLiteral("a5")), QStringLiteral("5"));
+    }
+
     void carriedFormattingIsBounded()
     {
         // Unclosed formatting reopened in every block must not multiply.
