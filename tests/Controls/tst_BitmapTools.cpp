@@ -9,6 +9,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 
 using namespace Veltora::Controls;
@@ -103,6 +104,12 @@ private slots:
         QVERIFY(!QCoro::waitFor(BitmapTools::ResizeImageUniformAsync(dir.filePath("junk"), dir.filePath("out"), 960, 960)));
         QVERIFY(!QCoro::waitFor(BitmapTools::ResizeImageUniformAsync(dir.filePath("missing"), dir.filePath("out"), 960, 960)));
         QVERIFY(!QFile::exists(dir.filePath("out")));
+    }
+
+    void atMostTenReencodingsAtOnce()
+    {
+        QCOMPARE(BitmapTools::reencodePool()->maxThreadCount(), 10);
+        QVERIFY(BitmapTools::reencodePool() != QThreadPool::globalInstance());
     }
 
     void encoderByExtension_data()
