@@ -219,7 +219,7 @@ void App::BuildShell()
     if (m_engine) {
         page->LeftFrame()->setEngine(m_engine);
         QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/AppWindow.qml")));
-        QObject *made = component.createWithInitialProperties({{QStringLiteral("app"), QVariant::fromValue<QObject *>(this)}});
+        QObject *made = !component.isReady() ? nullptr : component.createWithInitialProperties({{QStringLiteral("app"), QVariant::fromValue<QObject *>(this)}});
         m_window = qobject_cast<QQuickWindow *>(made);
         if (!m_window) {
             qWarning("AppWindow: %s", qPrintable(component.errorString()));

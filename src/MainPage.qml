@@ -9,7 +9,7 @@ ThemeAwareGrid {
     objectName: "MainGrid"
     property QtObject page
     anchors.fill: parent
-    AppTheme: Theme.IsDark ? 2 : 1
+    appTheme: Theme.IsDark ? 2 : 1
     onWidthChanged: if (page) page.MainPage_SizeChanged(width)
     Component.onCompleted: if (page) page.MainPage_SizeChanged(width)
 
@@ -32,7 +32,7 @@ ThemeAwareGrid {
                 visible: SystemNavigation.AppViewBackButtonVisible
                 width: 48
                 height: 48
-                contentItem: Icon { Name: "back"; Color: "white" }
+                contentItem: Icon { name: "back"; color: "white" }
                 onClicked: SystemNavigation.RequestBack()
             }
             ToolButton {
@@ -40,7 +40,7 @@ ThemeAwareGrid {
                 objectName: "PaneButton"
                 width: 48
                 height: 48
-                contentItem: Icon { Name: "menu"; Color: "white" }
+                contentItem: Icon { name: "menu"; color: "white" }
                 onClicked: mainGrid.page.ViewModel.ToggleSplitViewPaneCommand.Execute(null)
             }
             Label {
@@ -98,8 +98,8 @@ ThemeAwareGrid {
                             anchors.verticalCenter: parent.verticalCenter
                             width: 20
                             height: 20
-                            Glyph: entry.item.Glyph
-                            Color: mainGrid.Universal.foreground
+                            glyph: entry.item.Glyph
+                            color: mainGrid.Universal.foreground
                         }
                         Label {
                             x: 60
@@ -168,7 +168,7 @@ ThemeAwareGrid {
                     visible: mainGrid.page && mainGrid.page.AuthorisePageButtonVisible
                     padding: 0
                     contentItem: Item {
-                        Icon { x: 14; anchors.verticalCenter: parent.verticalCenter; width: 20; height: 20; Name: "signin"; Color: mainGrid.Universal.foreground }
+                        Icon { x: 14; anchors.verticalCenter: parent.verticalCenter; width: 20; height: 20; name: "signin"; color: mainGrid.Universal.foreground }
                         Label { x: 60; anchors.verticalCenter: parent.verticalCenter; text: "Войти" }
                     }
                     onClicked: mainGrid.page.AccountPageButton_Click()
@@ -179,7 +179,7 @@ ThemeAwareGrid {
                     height: 48
                     padding: 0
                     contentItem: Item {
-                        Icon { x: 14; anchors.verticalCenter: parent.verticalCenter; width: 20; height: 20; Name: "settings"; Color: mainGrid.Universal.foreground }
+                        Icon { x: 14; anchors.verticalCenter: parent.verticalCenter; width: 20; height: 20; name: "settings"; color: mainGrid.Universal.foreground }
                         Label { x: 60; anchors.verticalCenter: parent.verticalCenter; text: "Настройки" }
                     }
                     onClicked: mainGrid.page.SettingsPageButton_Click_1()

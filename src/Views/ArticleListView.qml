@@ -46,9 +46,11 @@ Item {
 
                 Rectangle { anchors.fill: parent; color: Universal.theme === Universal.Dark ? "#333333" : "#cccccc" }
                 ImageEx {
+                    id: picture
                     anchors.fill: parent
-                    Source: itemRoot.item ? itemRoot.item.ImageUrl : ""
-                    Stretch: ImageExBase.UniformToFill
+                    // The control's own property names start upper-case: bind them by name.
+                    Binding { target: picture; property: "Source"; value: itemRoot.item ? itemRoot.item.ImageUrl : "" }
+                    Binding { target: picture; property: "Stretch"; value: ImageExBase.UniformToFill }
                 }
                 Rectangle {
                     id: canvasBlock
@@ -91,12 +93,12 @@ Item {
                         Label { color: "#dddddd"; font.pixelSize: 12; text: itemRoot.item ? itemRoot.item.Date : "" }
                         Row {
                             spacing: 4
-                            Icon { width: 14; height: 14; Name: "comments"; Color: "#dddddd" }
+                            Icon { width: 14; height: 14; name: "comments"; color: "#dddddd" }
                             Label { objectName: "ComNumber"; color: "#dddddd"; font.pixelSize: 12; text: itemRoot.item ? itemRoot.item.ComNumber : "" }
                         }
                         Row {
                             spacing: 4
-                            Icon { width: 14; height: 14; Name: "favorite"; Color: "#dddddd" }
+                            Icon { width: 14; height: 14; name: "favorite"; color: "#dddddd" }
                             Label { color: "#dddddd"; font.pixelSize: 12; text: itemRoot.item ? itemRoot.item.FavNumber : "" }
                         }
                     }

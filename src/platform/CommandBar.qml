@@ -33,8 +33,8 @@ Rectangle {
                 ToolTip.visible: hovered
                 ToolTip.text: modelData.Label
                 contentItem: Icon {
-                    Glyph: modelData.Glyph
-                    Color: bar.Universal.foreground
+                    glyph: modelData.Glyph
+                    color: bar.Universal.foreground
                     implicitWidth: 20
                     implicitHeight: 20
                 }

@@ -18,13 +18,13 @@ public:
     static bool paths(const QString &name, QPainterPath &stroke, QPainterPath &fill);
 };
 
-// QML item "Icon": draws the icon of Glyph (or Name) in Color.
+// QML item "Icon": draws the icon of glyph (or name) in color.
 class IconItem : public QQuickPaintedItem
 {
     Q_OBJECT
-    Q_PROPERTY(int Glyph READ Glyph WRITE setGlyph NOTIFY Changed)
-    Q_PROPERTY(QString Name READ Name WRITE setName NOTIFY Changed)
-    Q_PROPERTY(QColor Color READ Color WRITE setColor NOTIFY Changed)
+    Q_PROPERTY(int glyph READ Glyph WRITE setGlyph NOTIFY Changed)
+    Q_PROPERTY(QString name READ Name WRITE setName NOTIFY Changed)
+    Q_PROPERTY(QColor color READ Color WRITE setColor NOTIFY Changed)
 public:
     explicit IconItem(QQuickItem *parent = nullptr);
 

@@ -11,7 +11,7 @@ Item {
             host.children[i].visible = false
         if (!host.frame)
             return
-        var item = host.frame.ContentItem
+        var item = host.current
         if (!item)
             return
         item.parent = host
@@ -19,10 +19,8 @@ Item {
         item.visible = true
     }
 
-    Connections {
-        target: host.frame
-        function onContentItemChanged() { host.attach() }
-    }
+    readonly property Item current: host.frame ? host.frame.ContentItem : null
+    onCurrentChanged: attach()
     Component.onCompleted: attach()
     onFrameChanged: attach()
 }

@@ -31,6 +31,11 @@ QQuickItem *Page::ensureItem(QQmlEngine *engine)
     if (m_item || !engine || m_markup.isEmpty())
         return m_item;
     QQmlComponent component(engine, m_markup);
+    // Creating from a component that failed to load crashes in this Qt: report and stay without an item.
+    if (!component.isReady()) {
+        qWarning("Page %s: %s", qPrintable(m_pageType), qPrintable(component.errorString()));
+        return nullptr;
+    }
     QObject *made = component.createWithInitialProperties({{QStringLiteral("page"), QVariant::fromValue<QObject *>(this)}});
     auto *item = qobject_cast<QQuickItem *>(made);
     if (!item) {

@@ -25,8 +25,8 @@ Item {
         anchors.centerIn: parent
         width: 22
         height: 22
-        Name: "up"
-        Color: "white"
+        name: "up"
+        color: "white"
     }
     MouseArea {
         anchors.fill: parent

@@ -7,8 +7,7 @@ Item {
     id: layoutRoot
     objectName: "LayoutRoot"
     property QtObject control: SimplePopupControl {}
-    property alias PopUpText: layoutRoot.pendingText
-    property string pendingText
+        property string pendingText
     onPendingTextChanged: control.PopUpText = pendingText
     function show() { control.Show() }
     width: Math.min(popup.implicitWidth, control.MaxWidth > 0 ? control.MaxWidth : 320)
