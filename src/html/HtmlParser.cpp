@@ -115,7 +115,7 @@ void HtmlParser::ParseAttributes(XmlNode *xmlElement)
                     repeated = seen.contains(attributeName);
                     seen.insert(attributeName);
                 }
-                if (!repeated)
+                if (!repeated && xmlElement->attributes().size() < MaxAttributes)
                     xmlElement->appendAttribute(attributeName, lex.NextToken());
             }
         }

@@ -34,6 +34,8 @@ public:
     static constexpr int MaxNestingDepth = 200;
     // Unclosed inline formatting reopened inside each new block, at most.
     static constexpr int MaxCarriedInlineElements = 16;
+    // Attributes kept per element; further ones are read and dropped.
+    static constexpr int MaxAttributes = 1000;
 
     explicit HtmlParser(const QString &inputString);
 

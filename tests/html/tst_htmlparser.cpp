@@ -83,17 +83,24 @@ private slots:
         QVERIFY(deepest->text().endsWith(QStringLiteral("end")));
     }
 
+    // Attributes beyond the bound are dropped; repeated names keep the first value.
     void manyAttributes()
     {
         QString html = QStringLiteral("<p");
         for (int i = 0; i < 50000; ++i)
-            html += QStringLiteral(" a%1=%1").arg(i % 40000);
+            html += QStringLiteral(" a%1=%2").arg(i % 500).arg(i);
         html += QStringLiteral(">x");
         HtmlDocument doc = HtmlParser::ParseHtml(html);
         const XmlNode *p = doc.root->firstChild();
         QVERIFY(p);
-        QCOMPARE(p->attributes().size(), 40000);
+        QCOMPARE(p->attributes().size(), 500);
         QCOMPARE(p->attribute(QStringLiteral("a5")), QStringLiteral("5"));
+
+        QString wide = QStringLiteral("<p");
+        for (int i = 0; i < 3000; ++i)
+            wide += QStringLiteral(" b%1=1").arg(i);
+        HtmlDocument wideDoc = HtmlParser::ParseHtml(wide + QStringLiteral(">x"));
+        QCOMPARE(wideDoc.root->firstChild()->attributes().size(), HtmlParser::MaxAttributes);
     }
 
     void carriedFormattingIsBounded()
