@@ -11,7 +11,7 @@ namespace Veltora::Platform {
 class KeychainCredentialStore : public CredentialStore
 {
 public:
-    explicit KeychainCredentialStore(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    explicit KeychainCredentialStore(std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
     QCoro::Task<bool> Add(QString resource, QString userName, QString password) override;
     QCoro::Task<std::optional<QString>> Retrieve(QString resource, QString userName) override;
