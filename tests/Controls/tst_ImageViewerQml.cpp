@@ -61,10 +61,20 @@ class tst_ImageViewerQml : public QObject
         return true;
     }
 
-    QQuickItem *find(const char *name) const
+    // Searches the item tree (delegates have no object parent to search).
+    static QQuickItem *findItem(QQuickItem *from, const QString &name)
     {
-        return viewer ? viewer->findChild<QQuickItem *>(QLatin1String(name)) : nullptr;
+        if (!from)
+            return nullptr;
+        if (from->objectName() == name)
+            return from;
+        for (QQuickItem *c : from->childItems()) {
+            if (QQuickItem *f = findItem(c, name))
+                return f;
+        }
+        return nullptr;
     }
+    QQuickItem *find(const char *name) const { return findItem(viewer, QLatin1String(name)); }
     QString label() const
     {
         QQuickItem *t = find("CurrentIndex");
@@ -86,8 +96,10 @@ class tst_ImageViewerQml : public QObject
     {
         QString content;
         QList<Veltora::Data::Photo> photos;
-        if (!loadArticle(pid, &content, &photos) || photos.size() <= tappedIndex)
+        if (!loadArticle(pid, &content, &photos) || photos.size() <= tappedIndex) {
+            qWarning() << "article" << pid << "not loaded" << photos.size();
             return false;
+        }
         viewer = new ImageViewer;
         ImageViewer::SetCurrentContent(content);
         ImageViewer::SetCurrentUri(photos.at(tappedIndex).url);
@@ -99,10 +111,16 @@ class tst_ImageViewerQml : public QObject
         });
         viewer->IsOpen = true;
         viewer->setParentItem(page);
-        if (!QTest::qWaitFor([&]() { return find("LayoutRoot") != nullptr; }))
+        if (!QTest::qWaitFor([&]() { return find("LayoutRoot") != nullptr; })) {
+            qWarning() << "no markup";
             return false;
+        }
         animator->finishAll(); // the background has faded in: the gallery fills
-        return QTest::qWaitFor([&]() { return ImageViewer::currentImage() != nullptr; });
+        if (!QTest::qWaitFor([&]() { return ImageViewer::currentImage() != nullptr; })) {
+            qWarning() << "no current picture; gallery of" << ImageViewer::count();
+            return false;
+        }
+        return true;
     }
 
 private slots:

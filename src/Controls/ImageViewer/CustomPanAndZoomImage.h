@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointF>
+#include <QPointer>
 #include <QQuickItem>
 #include <QString>
 #include <QUrl>
@@ -26,6 +27,9 @@ class CustomPanAndZoomImage : public QQuickItem
     Q_PROPERTY(bool PlayButtonVisible READ PlayButtonVisible WRITE setPlayButtonVisible NOTIFY PlayButtonVisibleChanged)
     // Position of its item in the gallery.
     Q_PROPERTY(int GalleryIndex READ GalleryIndex WRITE setGalleryIndex NOTIFY GalleryIndexChanged)
+    // The picture control that shows it; playing and the play button are kept
+    // in step with it both ways.
+    Q_PROPERTY(QQuickItem *ShownBy READ Picture WRITE setPicture NOTIFY PictureChanged)
 public:
     explicit CustomPanAndZoomImage(QQuickItem *parent = nullptr);
 
@@ -44,6 +48,8 @@ public:
     void setIsPlaying(bool v);
     bool PlayButtonVisible() const { return m_playButtonVisible; }
     void setPlayButtonVisible(bool v);
+    QQuickItem *Picture() const { return m_picture; }
+    void setPicture(QQuickItem *picture);
     int GalleryIndex() const { return m_galleryIndex; }
     void setGalleryIndex(int v);
 
@@ -65,8 +71,15 @@ signals:
     void BitmapChanged();
     void PlayButtonVisibleChanged();
     void GalleryIndexChanged();
+    void PictureChanged();
     void ImageDoubleTapped(QPointF position);
     void BimapImageLoaded();
+    // The play button of the picture control was tapped (for QML).
+    void playButtonTapped();
+
+private slots:
+    void pullFromPictureSlot();
+    void pictureLoadedSlot();
 
 private:
     QString m_mySource;
@@ -80,6 +93,9 @@ private:
     bool m_isPlaying = false;
     bool m_playButtonVisible = false;
     int m_galleryIndex = -1;
+    QPointer<QQuickItem> m_picture;
+    void pushToPicture();
+    void pullFromPicture();
 };
 
 } // namespace Veltora::Controls

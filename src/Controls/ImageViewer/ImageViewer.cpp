@@ -249,8 +249,9 @@ void ImageViewer::loadMarkup()
         return; // no QML here (tests drive the handlers themselves)
     QQmlContext *context = qmlContext(parentItem());
     QQmlComponent component(engine, markupUrl());
-    QObject *object = component.beginCreate(context ? context : engine->rootContext());
+    QObject *object = component.isReady() ? component.beginCreate(context ? context : engine->rootContext()) : nullptr;
     if (!object) {
+        qWarning().noquote() << "ImageViewer:" << component.errorString();
         Data::AppLogs::WriteError(QStringLiteral("ImageViewer"), component.errorString());
         return;
     }
@@ -305,11 +306,12 @@ void ImageViewer::ParseImages()
         m_transforms.append(new ItemTransform);
     S().count = parsed.count;
     S().currentind = parsed.chosenIndex;
-    if (S().model)
-        S().model->setImages(new SImageCollection(parsed.images));
-    // A flip list selects its first item as soon as it gets items.
+    // A flip list selects its first item as soon as it gets items, before
+    // their pictures load.
     if (parsed.count > 0 && m_selectedIndex != 0)
         selectIndex(0, false);
+    if (S().model)
+        S().model->setImages(new SImageCollection(parsed.images));
 }
 
 void ImageViewer::setLabel(int index)
@@ -1192,7 +1194,7 @@ QCoro::Task<bool> ImageViewer::ShareImageAsync()
     mime->setUrls(urls);
     mime->setText(address);
     QGuiApplication::clipboard()->setMimeData(mime);
-    emit self->Notice(SharedNoticeText());
+    emit self->notice(SharedNoticeText());
     co_return true;
 }
 

@@ -205,7 +205,7 @@ signals:
     void OrientationStateChanged();
     void CursorChanged();
     // A short notice for the user (the QML part shows it in a popup).
-    void Notice(const QString &text);
+    void notice(const QString &text);
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;

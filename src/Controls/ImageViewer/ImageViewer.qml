@@ -77,26 +77,26 @@ Item {
                         id: pic
                         objectName: "picture" + item.index
                         anchors.fill: parent
-                        GalleryIndex: item.index
-                        MySource: item.uri
-                        Component.onCompleted: viewer.CurrentImage_Loaded(pic)
+                        // Upper-case C++ properties are set from script: QML reads
+                        // "Name:" in an object block as an attached type.
+                        onPlayButtonTapped: {
+                            viewer.PlayButton_Tapped()
+                            viewer.PictureTapped(pic)
+                        }
+                        Component.onCompleted: {
+                            pic.GalleryIndex = item.index
+                            pic.MySource = item.uri
+                            pic.ShownBy = imageEx
+                            viewer.CurrentImage_Loaded(pic)
+                        }
 
                         ImageEx {
                             id: imageEx
                             objectName: "imageEx"
                             anchors.fill: parent
-                            Source: pic.Source
-                            AnimateGif: false
-                            onBimapImageLoaded: pic.reportBitmapLoaded(imageEx.HasContent, true)
-                            onIsPlayingChanged: if (pic.IsPlaying !== imageEx.IsPlaying) pic.IsPlaying = imageEx.IsPlaying
-                            onPlayButtonVisibleChanged: if (pic.PlayButtonVisible !== imageEx.PlayButtonVisible) pic.PlayButtonVisible = imageEx.PlayButtonVisible
-                            onPlayButtonTapped: {
-                                viewer.PlayButton_Tapped()
-                                viewer.PictureTapped(pic)
-                            }
+                            Binding { target: imageEx; property: "Source"; value: pic.Source }
+                            Component.onCompleted: imageEx.AnimateGif = false
                         }
-                        onIsPlayingChanged: if (imageEx.IsPlaying !== pic.IsPlaying) imageEx.IsPlaying = pic.IsPlaying
-                        onPlayButtonVisibleChanged: if (imageEx.PlayButtonVisible !== pic.PlayButtonVisible) imageEx.PlayButtonVisible = pic.PlayButtonVisible
                     }
                 }
             }
