@@ -20,10 +20,21 @@ QString FUtils::logSource()
     return QStringLiteral("FUtils.GetLink");
 }
 
+namespace {
+std::chrono::milliseconds g_timeoutOverride{0};
+}
+
 std::chrono::milliseconds FUtils::timeout()
 {
+    if (g_timeoutOverride.count() > 0)
+        return g_timeoutOverride;
     // A tapped link waits for this at most before the browser takes over.
     return std::chrono::seconds(15);
+}
+
+void FUtils::setTimeoutForTests(std::chrono::milliseconds timeout)
+{
+    g_timeoutOverride = timeout;
 }
 
 QCoro::Task<std::optional<FUtils::UrlInfo>> FUtils::GetLink(QString link)

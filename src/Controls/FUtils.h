@@ -58,6 +58,8 @@ public:
     static QString path();          // "/client/utils/get_link.php"
     static QString logSource();     // the source its log entries carry
     static std::chrono::milliseconds timeout();
+    // Zero restores the default.
+    static void setTimeoutForTests(std::chrono::milliseconds timeout);
 };
 
 } // namespace Veltora::Controls
