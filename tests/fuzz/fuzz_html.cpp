@@ -2,9 +2,11 @@
 // it checks that the markup the converter writes is always well-formed.
 
 #include "html/HtmlCssParser.h"
+#include "html/HtmlFromXamlConverter.h"
 #include "html/HtmlLexicalAnalyzer.h"
 #include "html/HtmlParser.h"
 #include "html/HtmlToXamlConverter.h"
+#include "html/HtmlUtil.h"
 #include "html/XmlTree.h"
 
 #include <QString>
@@ -49,6 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::fprintf(stderr, "markup does not read back: %s\n%s\n", qPrintable(error), qPrintable(xml.left(2000)));
             std::abort();
         }
+        if (asFlowDocument)
+            HtmlFromXamlConverter::ConvertXamlToHtml(xml);
     }
+
+    // The text utilities, over the same bytes.
+    HtmlUtil::CleanHtml(input);
+    HtmlUtil::DecodeHtml(input);
+    HtmlUtil::TruncateHtml(input, int(size % 200), QStringLiteral("..."));
+    StringHTMLAdditions::PlainStringFromHtml(input);
+    HtmlFromXamlConverter::ConvertXamlToHtml(input);
     return 0;
 }
