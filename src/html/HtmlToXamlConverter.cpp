@@ -1,5 +1,6 @@
 #include "HtmlToXamlConverter.h"
 
+#include "HtmlError.h"
 #include "HtmlParser.h"
 #include "HtmlSchema.h"
 
@@ -996,12 +997,22 @@ std::unique_ptr<XmlDocument> HtmlToXamlConverter::ConvertHtmlToXamlInternal(cons
 {
     if (!std::isfinite(baseFontSize) || baseFontSize <= 0)
         baseFontSize = DefaultFontSize;
-    HtmlParser parser(htmlString);
-    XmlNode *htmlElement = parser.ParseHtmlContent();
-    // The HTML tree must outlive the conversion; the output has its own document.
-    std::unique_ptr<XmlDocument> htmlDocument = parser.TakeDocument();
-
     auto out = std::make_unique<XmlDocument>();
+    XmlNode *htmlElement = nullptr;
+    // The HTML tree must outlive the conversion; the output has its own document.
+    std::unique_ptr<XmlDocument> htmlDocument;
+    try {
+        HtmlParser parser(htmlString);
+        htmlElement = parser.ParseHtmlContent();
+        htmlDocument = parser.TakeDocument();
+    } catch (const HtmlException &) {
+        // The parser's own consistency checks; no input is known to reach
+        // them. The caller gets an empty document rather than an exception.
+        XmlNode *root = out->createElement(XamlNamespace(), asFlowDocument ? names().FlowDocument : names().RichTextBlock);
+        out->setDocumentElement(root);
+        return out;
+    }
+
     Conversion c(out.get(), baseFontSize);
     XmlNode *xamlFlowDocumentElement = c.make(asFlowDocument ? names().FlowDocument : names().RichTextBlock);
     c.stylesheet = CssStylesheet(htmlElement);

@@ -21,7 +21,8 @@ namespace Veltora::Html {
 // "{}" escape in front; UnescapeMarkupValue gives the data back. The only
 // reference the converter writes itself is MarkForegroundReference.
 //
-// Any input converts: malformed HTML gives what could be read of it.
+// Any input converts, without an exception: malformed HTML gives what could
+// be read of it. Conversions share no state and may run on any thread.
 class HtmlToXamlConverter
 {
 public:
