@@ -241,6 +241,8 @@ private slots:
             << "<p>a<!--StartFragment--><b>b</b>c</p>" << "<Span>a<Run FontWeight=\"bold\">b</Run>c</Span>";
         QTest::newRow("start marker in a span gives that span")
             << "<p>z<span><i>q</i><!--StartFragment-->a</span></p>" << "<Span><Run FontStyle=\"italic\">q</Run>a</Span>";
+        QTest::newRow("end marker alone gives its parent's content")
+            << "<p>a<b>b<!--EndFragment--></b></p>" << "<Span>b</Span>";
         QTest::newRow("marker at block level clears the slot") << "<!--StartFragment--><p>a</p>" << rtb("<Paragraph>a</Paragraph>");
     }
     void fragmentMarkers()
