@@ -2,6 +2,7 @@
 
 #include "Controls/CropControl.h"
 #include "Controls/ImageViewer/CustomPanAndZoomImage.h"
+#include "Controls/InAppToast/InAppToast.h"
 #include "Controls/ImageViewer/ImageViewer.h"
 #include "Controls/ImageViewer/ImageViewerModel.h"
 #include "Controls/ImageViewer/ItemTransform.h"
@@ -26,6 +27,10 @@ void registerViewerQmlTypes()
     qmlRegisterUncreatableType<ItemTransform>(uri, 1, 0, "ItemTransform", made);
     qmlRegisterUncreatableType<ImageViewerModel>(uri, 1, 0, "ImageViewerModel", made);
     qmlRegisterUncreatableType<SImageCollection>(uri, 1, 0, "SImageCollection", made);
+
+    qmlRegisterType<InAppToast>(uri, 1, 0, "InAppToastBase");
+    qmlRegisterType(QUrl(QStringLiteral("qrc:/Controls/InAppToast/InAppToast.qml")), uri, 1, 0, "InAppToast");
+    qmlRegisterUncreatableType<InAppToastViewModel>(uri, 1, 0, "InAppToastViewModel", made);
 
     qmlRegisterType<CropControl>(uri, 1, 0, "CropControlBase");
 
