@@ -64,7 +64,9 @@ QQuickItem *Utils::rootItem()
 
 QCoro::Task<> Utils::NavigateAsync(QString sourcePageType, QVariant parameter)
 {
-    co_await NavigateOnUiThread{std::move(sourcePageType), std::move(parameter)};
+    // Named before awaiting: GCC 12 frees a temporary awaited in place too early.
+    NavigateOnUiThread op{std::move(sourcePageType), std::move(parameter)};
+    co_await op;
 }
 
 void Utils::StopPlayingAllGifs()
