@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include <libxml/HTMLparser.h>
+#include <libxml/parser.h>
 
 namespace Veltora::Html {
 
@@ -76,6 +77,7 @@ struct Tables
             "emsp", "thinsp", "zwnj", "zwj", "lrm", "rlm", "ndash", "mdash", "lsquo", "rsquo", "sbquo", "ldquo",
             "rdquo", "bdquo", "dagger", "Dagger", "permil", "lsaquo", "rsaquo", "euro",
         };
+        xmlInitParser();
         for (const char *n : names) {
             const htmlEntityDesc *d = htmlEntityLookup(reinterpret_cast<const xmlChar *>(n));
             if (d && d->value <= 0xFFFF)

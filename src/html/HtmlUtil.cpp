@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <libxml/HTMLparser.h>
+#include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <memory>
@@ -23,6 +24,10 @@ using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
 
 DocPtr readHtml(const QByteArray &utf8)
 {
+    // The library's global tables are set up once before any parse, so that
+    // parses on several threads do not race for them.
+    static const bool initialised = (xmlInitParser(), true);
+    Q_UNUSED(initialised);
     if (utf8.isEmpty())
         return nullptr;
     return DocPtr(htmlReadMemory(utf8.constData(), int(utf8.size()), nullptr, "UTF-8", ParseOptions));
