@@ -3,6 +3,8 @@
 #include "Controls/CropControl.h"
 #include "Controls/ImageViewer/CustomPanAndZoomImage.h"
 #include "Controls/InAppToast/InAppToast.h"
+#include "Controls/MetroInMotion.h"
+#include "Controls/StateTriggers.h"
 #include "Controls/ImageViewer/ImageViewer.h"
 #include "Controls/ImageViewer/ImageViewerModel.h"
 #include "Controls/ImageViewer/ItemTransform.h"
@@ -33,6 +35,10 @@ void registerViewerQmlTypes()
     qmlRegisterUncreatableType<InAppToastViewModel>(uri, 1, 0, "InAppToastViewModel", made);
 
     qmlRegisterType<CropControl>(uri, 1, 0, "CropControlBase");
+
+    qmlRegisterType<DeviceFamilyStateTrigger>(uri, 1, 0, "DeviceFamilyStateTrigger");
+    qmlRegisterType<OrientationStateTrigger>(uri, 1, 0, "OrientationStateTrigger");
+    qmlRegisterUncreatableType<MetroInMotion>(uri, 1, 0, "MetroInMotion", QStringLiteral("attached only"));
 
     qmlRegisterType<ListSelection>(uri, 1, 0, "ListSelection");
     qmlRegisterType<SelectionCollection>(uri, 1, 0, "SelectionCollection");
