@@ -303,9 +303,10 @@ QCoro::Task<> MainPage::SetupCurrentUser(bool registerChannel, bool gotoprofileP
         co_return;
     Data::UserSettings::AddOrUpdateValue(QStringLiteral("UserID"), user->ID);
     QPointer<MainPage> self(this);
-    if (!user->Password.isEmpty())
-        co_await Platform::CredentialStore::instance().Add(Platform::CredentialStore::applicationResource(), user->ID,
-                                                          user->Password);
+    if (!user->Password.isEmpty()) {
+        const QString resource = Platform::CredentialStore::applicationResource();
+        co_await Platform::CredentialStore::instance().Add(resource, user->ID, user->Password);
+    }
     if (!self)
         co_return;
     // The interface work waits for the dispatcher, so that the menu exists when the constructor calls this.
@@ -315,7 +316,8 @@ QCoro::Task<> MainPage::SetupCurrentUser(bool registerChannel, bool gotoprofileP
         void await_suspend(std::coroutine_handle<> h) const { Platform::Dispatcher::post([h] { h.resume(); }); }
         void await_resume() const noexcept {}
     };
-    co_await Post{};
+    Post toDispatcher;
+    co_await toDispatcher;
     if (!self)
         co_return;
     const auto current = Data::AppGlobals::Current().CurrentUser();
@@ -332,8 +334,12 @@ QCoro::Task<> MainPage::SetupCurrentUser(bool registerChannel, bool gotoprofileP
     emit AccountChanged();
     if (registerChannel)
         App::OpenPushChannel();
-    if (gotoprofilePage)
-        co_await Controls::Utils::NavigateAsync(QStringLiteral("UserProfile"), current->ID);
+    if (gotoprofilePage) {
+        // Named arguments: GCC 12 mis-destroys temporaries inside a co_await expression.
+        const QString profile = QStringLiteral("UserProfile");
+        const QVariant id(current->ID);
+        co_await Controls::Utils::NavigateAsync(profile, id);
+    }
 }
 
 QCoro::Task<> MainPage::LogOut()
@@ -355,7 +361,8 @@ QCoro::Task<> MainPage::LogOut()
     emit AccountChanged();
     if (user) {
         QPointer<MainPage> self(this);
-        co_await Platform::CredentialStore::instance().Remove(Platform::CredentialStore::applicationResource(), user->ID);
+        const QString resource = Platform::CredentialStore::applicationResource();
+        co_await Platform::CredentialStore::instance().Remove(resource, user->ID);
     }
 }
 
