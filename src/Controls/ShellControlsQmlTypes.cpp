@@ -17,6 +17,20 @@
 
 namespace Veltora::Controls {
 
+namespace {
+// One process-wide object for every engine (tests make several); the engines never own it.
+template<class T>
+void registerSharedSingleton(const char *uri, const char *name, T *(*instance)())
+{
+    static T *(*get)() = instance;
+    qmlRegisterSingletonType<T>(uri, 1, 0, name, [](QQmlEngine *, QJSEngine *) -> QObject * {
+        T *object = get();
+        QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
+        return object;
+    });
+}
+} // namespace
+
 void registerShellControlsQmlTypes()
 {
     static bool done = false;
@@ -35,9 +49,10 @@ void registerShellControlsQmlTypes()
     qmlRegisterUncreatableType<Platform::AppBarButton>(uri, 1, 0, "AppBarButton", QStringLiteral("made by a page"));
     qmlRegisterUncreatableType<Platform::NavigationFrame>(uri, 1, 0, "NavigationFrame", QStringLiteral("made by a page"));
     qmlRegisterUncreatableType<Platform::Page>(uri, 1, 0, "Page", QStringLiteral("made by a frame"));
-    qmlRegisterSingletonInstance(uri, 1, 0, "Theme", &Platform::Theme::instance());
-    qmlRegisterSingletonInstance(uri, 1, 0, "ThemeProxy", &ThemeProxyClass::instance());
-    qmlRegisterSingletonInstance(uri, 1, 0, "SystemNavigation", &Platform::SystemNavigationManager::instance());
+    registerSharedSingleton<Platform::Theme>(uri, "Theme", [] { return &Platform::Theme::instance(); });
+    registerSharedSingleton<ThemeProxyClass>(uri, "ThemeProxy", [] { return &ThemeProxyClass::instance(); });
+    registerSharedSingleton<Platform::SystemNavigationManager>(uri, "SystemNavigation",
+                                                               [] { return &Platform::SystemNavigationManager::instance(); });
     const QList<std::pair<const char *, const char *>> files = {
         {"SwipeableSplitView", "qrc:/Controls/SwipeableSplitView/SwipeableSplitView.qml"},
         {"PullToRefreshGridView", "qrc:/Controls/PullToRefresh/PullToRefreshGridView.qml"},
@@ -51,7 +66,7 @@ void registerShellControlsQmlTypes()
     };
     for (const auto &[name, file] : files)
         qmlRegisterType(QUrl(QString::fromLatin1(file)), uri, 1, 0, name);
-    qmlRegisterSingletonInstance<Platform::QmlDialogPresenter>(uri, 1, 0, "Dialogs", shellDialogPresenter().get());
+    registerSharedSingleton<Platform::QmlDialogPresenter>(uri, "Dialogs", [] { return shellDialogPresenter().get(); });
 }
 
 std::shared_ptr<Platform::QmlDialogPresenter> shellDialogPresenter()

@@ -7,6 +7,7 @@
 #include "framework/Extensions.h"
 #include "framework/ListViewExtensions.h"
 #include "platform/MessageDialog.h"
+#include "platform/ServerAddress.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -16,6 +17,14 @@
 namespace Veltora::Views {
 
 namespace {
+// The menu's addresses are relative to the site; the list's pages are fetched from the full one.
+QString siteAddress(const QString &url)
+{
+    if (url.isEmpty() || !QUrl(url).isRelative())
+        return url;
+    return Platform::serverUrl(url).toString();
+}
+
 const QString refreshOffline = QStringLiteral("Нет подключения к интернету для подгрузки новостей");
 
 QCoro::Task<> showNotice(QString text)
@@ -87,7 +96,7 @@ QCoro::Task<> ArticleListPage::navigatedTo(Platform::NavigationEventArgs args)
     if (_initialized)
         co_return;
     _initialized = true;
-    m_viewModel->ArticleModel()->SetData(_url, _category);
+    m_viewModel->ArticleModel()->SetData(siteAddress(_url), _category);
     m_viewModel->ArticleModel()->setCacheKey(_cacheKey);
     setDataContext(m_viewModel);
     QPointer<ArticleListPage> self(this);
@@ -105,7 +114,7 @@ QCoro::Task<> ArticleListPage::RefreshMain()
 
 void ArticleListPage::RefreshCall()
 {
-    m_viewModel->ArticleModel()->SetData(_url, _category);
+    m_viewModel->ArticleModel()->SetData(siteAddress(_url), _category);
     m_viewModel->ArticleModel()->RefreshItems();
 }
 

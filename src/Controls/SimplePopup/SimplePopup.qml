@@ -7,7 +7,7 @@ Item {
     id: layoutRoot
     objectName: "LayoutRoot"
     property QtObject control: SimplePopupControl {}
-        property string pendingText
+    property string pendingText
     onPendingTextChanged: control.PopUpText = pendingText
     function show() { control.Show() }
     width: Math.min(popup.implicitWidth, control.MaxWidth > 0 ? control.MaxWidth : 320)
@@ -39,8 +39,18 @@ Item {
         PauseAnimation { duration: 1500 }
         NumberAnimation { target: layoutRoot; property: "opacity"; to: 0; duration: 300 }
     }
-    Connections {
-        target: layoutRoot.control
-        function onBlinkRequested() { blinkPopup.restart() }
+    // Connections cannot name upper-case signals; connect to the control directly.
+    function blink() { blinkPopup.restart() }
+    property QtObject connectedControl: null
+    function connectControl() {
+        if (connectedControl === control)
+            return
+        if (connectedControl)
+            connectedControl.BlinkRequested.disconnect(blink)
+        connectedControl = control
+        if (control)
+            control.BlinkRequested.connect(blink)
     }
+    onControlChanged: connectControl()
+    Component.onCompleted: connectControl()
 }

@@ -139,13 +139,27 @@ Item {
         easing.type: Easing.OutCubic
         onFinished: root.control.OnCloseSwipeablePaneCompleted()
     }
-    Connections {
-        target: root.control
-        function onBeginOpenStoryboard() { closeSwipeablePane.stop(); openSwipeablePane.restart() }
-        function onBeginCloseStoryboard() { openSwipeablePane.stop(); closeSwipeablePane.restart() }
+    // Connections cannot name upper-case signals; connect to them directly.
+    function beginOpen() { closeSwipeablePane.stop(); openSwipeablePane.restart() }
+    function beginClose() { openSwipeablePane.stop(); closeSwipeablePane.restart() }
+    property QtObject connectedControl: null
+    onControlChanged: connectStoryboards()
+    function connectStoryboards() {
+        if (connectedControl === control)
+            return
+        if (connectedControl) {
+            connectedControl.BeginOpenStoryboard.disconnect(beginOpen)
+            connectedControl.BeginCloseStoryboard.disconnect(beginClose)
+        }
+        connectedControl = control
+        if (control) {
+            control.BeginOpenStoryboard.connect(beginOpen)
+            control.BeginCloseStoryboard.connect(beginClose)
+        }
     }
 
     Component.onCompleted: {
+        connectStoryboards()
         if (!control)
             return
         control.StoryboardsKnown = true
