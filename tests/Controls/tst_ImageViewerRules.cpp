@@ -535,11 +535,7 @@ private slots:
         Veltora::DevServer server;
         QVERIFY(server.listen());
         env = std::make_unique<Veltora::Test::TestEnvironment>(server.baseUrl());
-        const QString address = server.url(QStringLiteral("/images/photo-7-1200x800.PNG"));
         const QString real = server.url(QStringLiteral("/images/photo-7-1200x800.png"));
-        // Only the real address is served; saving the capital one proves the
-        // extension comparison ignores case.
-        Q_UNUSED(address);
         open({real}, 0);
         QTemporaryDir dir;
         QStringList asked;
@@ -568,6 +564,14 @@ private slots:
         QCOMPARE(mime->urls().value(0), QUrl(real));
         QVERIFY(QFile::exists(Veltora::Platform::AppData::temporaryFolder()
                               + QStringLiteral("/SharedImages/tempsharedimage.png")));
+    }
+
+    void saveWithoutPickerOrWindowDoesNothing()
+    {
+        open(three(), 0);
+        ImageViewer::setSavePicker({});
+        // No cached copy can be made offline here and no window offers a dialog.
+        QVERIFY(!QCoro::waitFor(viewer->SaveImageAsync()));
     }
 
     void saveRefusals_data()

@@ -11,6 +11,8 @@
 #include "platform/Clock.h"
 
 #include <QClipboard>
+#include <QCoroSignal>
+#include <QQuickWindow>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -1133,13 +1135,13 @@ QCoro::Task<bool> ImageViewer::SaveImageAsync()
     const std::optional<QString> cached = co_await cachedCopy(address, true);
     if (!self || !cached)
         co_return false;
-    if (!S().savePicker)
-        co_return false;
     const QString label = ext.mid(1).toUpper() + QString::fromUtf8(" файл");
     const QString suggested = QFileInfo(uri.path()).fileName();
     QStringList extensions;
     extensions.append(ext);
-    const QString target = co_await S().savePicker(suggested, label, extensions);
+    QCoro::Task<QString> picking = S().savePicker ? S().savePicker(suggested, label, extensions)
+                                                  : self->pickSaveFile(suggested, label, extensions);
+    const QString target = co_await std::move(picking);
     if (target.isEmpty())
         co_return false;
     // The picture as it was downloaded, byte for byte.
@@ -1151,6 +1153,55 @@ QCoro::Task<bool> ImageViewer::SaveImageAsync()
         co_return false;
     out.write(source.readAll());
     co_return out.commit();
+}
+
+namespace {
+// Reports once whichever of a dialog's two answers comes first.
+class DialogAnswer : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+signals:
+    void answered(bool accepted);
+public slots:
+    void accept() { emit answered(true); }
+    void reject() { emit answered(false); }
+};
+} // namespace
+
+QCoro::Task<QString> ImageViewer::pickSaveFile(QString suggestedName, QString label, QStringList extensions)
+{
+    QQmlEngine *engine = qmlEngine(m_content ? static_cast<QObject *>(m_content) : this);
+    if (!engine && parentItem())
+        engine = qmlEngine(parentItem());
+    if (!engine)
+        co_return QString();
+    QQmlComponent component(engine);
+    component.setData("import QtQuick\nimport QtQuick.Dialogs\nFileDialog { fileMode: FileDialog.SaveFile }", QUrl());
+    QPointer<QObject> dialog = component.create();
+    if (!dialog)
+        co_return QString();
+    QStringList patterns;
+    for (const QString &e : extensions)
+        patterns.append(QString::fromLatin1("*") + e);
+    QStringList filters;
+    filters.append(label + QString::fromLatin1(" (") + patterns.join(QLatin1Char(' ')) + QString::fromLatin1(")"));
+    dialog->setProperty("nameFilters", filters);
+    dialog->setProperty("selectedFile", QUrl::fromLocalFile(QDir::home().filePath(suggestedName)));
+    if (window())
+        dialog->setProperty("parentWindow", QVariant::fromValue(static_cast<QWindow *>(window())));
+    auto *answer = new DialogAnswer(dialog);
+    connect(dialog, SIGNAL(accepted()), answer, SLOT(accept()));
+    connect(dialog, SIGNAL(rejected()), answer, SLOT(reject()));
+    QMetaObject::invokeMethod(dialog, "open");
+    const bool accepted = co_await qCoro(answer, &DialogAnswer::answered);
+    QString path;
+    if (dialog && accepted)
+        path = dialog->property("selectedFile").toUrl().toLocalFile();
+    if (dialog)
+        dialog->deleteLater();
+    co_return path;
 }
 
 void ImageViewer::ShareImage_Click()
@@ -1199,3 +1250,5 @@ QCoro::Task<bool> ImageViewer::ShareImageAsync()
 }
 
 } // namespace Veltora::Controls
+
+#include "ImageViewer.moc"

@@ -178,7 +178,8 @@ public:
     // Known picture extensions ignoring case; empty for any other.
     static QString KnownExtension(const QString &address);
 
-    // The platform services saving and sharing use; tests replace them.
+    // The platform services saving and sharing use; tests replace them
+    // (without one, a save dialog opens over the viewer's window).
     // The picker gets the suggested name, the file-type label and extensions,
     // and gives the chosen path or an empty text when cancelled.
     using SavePicker = std::function<QCoro::Task<QString>(QString suggestedName, QString label, QStringList extensions)>;
@@ -253,6 +254,8 @@ private:
     void PresentationTimeEvent();
 
     QCoro::Task<std::optional<QString>> cachedCopy(const QString &address, bool original);
+    // The default picker: a save dialog over the viewer's window.
+    QCoro::Task<QString> pickSaveFile(QString suggestedName, QString label, QStringList extensions);
 
     double m_w = 0;
     double m_h = 0;
