@@ -186,7 +186,9 @@ MainPage::MainPage(QObject *parent)
 
 MainPage::~MainPage()
 {
-    // The menu items are children of the page; the list only refers to them.
+    // The markup goes before the menu items it shows; the items are children of the page and
+    // the list only refers to them.
+    releaseItem();
     m_viewModel->MenuItems().clear();
 }
 

@@ -80,10 +80,11 @@ ThemeAwareGrid {
                     required property int index
                     readonly property string visualState: mainGrid.page && mainGrid.page.SplitView.ItemVisualStates.length > index
                                                           ? mainGrid.page.SplitView.ItemVisualStates[index] : "Normal"
-                    objectName: "MenuEntry_" + item.PageType
+                    objectName: item ? "MenuEntry_" + item.PageType : ""
                     width: ListView.view.width
-                    height: item.Visibility === Visibility.Visible ? 48 : 0
-                    visible: item.Visibility === Visibility.Visible
+                    readonly property bool shown: item !== null && item.Visibility === Visibility.Visible
+                    height: shown ? 48 : 0
+                    visible: shown
                     highlighted: visualState === "PointerOver" || visualState === "Selected"
                     padding: 0
                     contentItem: Item {
@@ -91,25 +92,25 @@ ThemeAwareGrid {
                             width: 4
                             height: parent.height
                             color: Theme.AccentColor
-                            opacity: entry.item.BorderOpacity
+                            opacity: entry.item ? entry.item.BorderOpacity : 0
                         }
                         Icon {
                             x: 14
                             anchors.verticalCenter: parent.verticalCenter
                             width: 20
                             height: 20
-                            glyph: entry.item.Glyph
+                            glyph: entry.item ? entry.item.Glyph : 0
                             color: mainGrid.Universal.foreground
                         }
                         Label {
                             x: 60
                             anchors.verticalCenter: parent.verticalCenter
-                            text: entry.item.Title
+                            text: entry.item ? entry.item.Title : ""
                             font.pixelSize: 15
                         }
                         Rectangle {
                             objectName: "Counter"
-                            visible: entry.item.CounterVisibility === Visibility.Visible
+                            visible: entry.item !== null && entry.item.CounterVisibility === Visibility.Visible
                             anchors.verticalCenter: parent.verticalCenter
                             x: 28
                             y: 6
@@ -120,7 +121,7 @@ ThemeAwareGrid {
                             Label {
                                 id: counterText
                                 anchors.centerIn: parent
-                                text: entry.item.Counter
+                                text: entry.item ? entry.item.Counter : ""
                                 color: "white"
                                 font.pixelSize: 11
                             }

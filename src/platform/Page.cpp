@@ -18,6 +18,12 @@ Page::~Page()
         delete m_item.data();
 }
 
+void Page::releaseItem()
+{
+    if (m_item)
+        delete m_item.data();
+}
+
 void Page::setDataContext(QObject *context)
 {
     if (m_dataContext == context)

@@ -76,6 +76,8 @@ signals:
     void Loaded();
 
 protected:
+    // Drops the QML item now (a page whose markup binds to its children removes it first).
+    void releaseItem();
     // Called once the QML item exists, so the page can take its named elements.
     virtual void OnItemCreated(QQuickItem *item) { Q_UNUSED(item); }
 

@@ -7,7 +7,9 @@
 #include "Views/NewsList.h"
 #include "Views/ViewsQmlTypes.h"
 #include "Controls/ImagingQmlTypes.h"
+#include "data/AppCache.h"
 #include "data/AppGlobals.h"
+#include "data/UserStorage.h"
 #include "data/NavigationServices.h"
 #include "data/QmlTypes.h"
 #include "framework/ListViewExtensions.h"
@@ -20,6 +22,7 @@
 #include "platform/MessageDialog.h"
 
 #include <QDir>
+#include <QFile>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -54,14 +57,18 @@ class tst_Shell : public QObject
     std::unique_ptr<App> app;
     std::shared_ptr<Platform::ScriptedDialogPresenter> dialogs;
 
-    // The feed grid does not yet ask its paged collection for the first page when shown through the
-    // frame; until it does, the server-driven cases are skipped rather than left failing.
     void start(Platform::ActivatedEventArgs args = {}, bool withWindow = true)
     {
         engine = std::make_unique<QQmlEngine>();
         app = std::make_unique<App>(withWindow ? engine.get() : nullptr);
         app->Start(args);
         QTRY_VERIFY(App::RootPage);
+    }
+    // No connection profile at all (an empty outer optional would mean "no override").
+    static void goOffline()
+    {
+        Platform::ConnectionStatus::setForTests(
+            std::optional<std::optional<Platform::ConnectivityLevel>>(std::in_place, std::nullopt));
     }
     void signIn()
     {
@@ -79,16 +86,38 @@ class tst_Shell : public QObject
     bool feedShown() const
     {
         auto *items = feedItems(newsPage());
-        if (qEnvironmentVariableIsSet("SHELL_DEBUG"))
-            qDebug() << App::RootPage->LeftFrame()->SourcePageType() << newsPage() << items << (items ? items->count() : -1)
-                     << site->server().journal().size();
-        if (qEnvironmentVariableIsSet("SHELL_DEBUG") && newsPage()) {
-            QQuickItem *l = newsPage()->findElement(QStringLiteral("MainPostsList"));
-            QQuickItem *v = Controls::ListViewExtensions::scrollViewer(l);
-            qDebug() << newsPage()->Item() << (newsPage()->Item() ? newsPage()->Item()->isVisible() : false) << l << v
-                     << (v ? v->property("model") : QVariant()) << (v ? v->width() : -1) << (v ? v->property("cellWidth") : QVariant());
-        }
         return items && items->count() > 0;
+    }
+
+    // Every picture laid out in the window has arrived from the test server.
+    static bool picturesShown(QQuickWindow *window)
+    {
+        int shown = 0;
+        // Through the visual tree: the grid's delegates have no object parent.
+        QList<QQuickItem *> items;
+        QList<QQuickItem *> pending{window->contentItem()};
+        while (!pending.isEmpty()) {
+            QQuickItem *next = pending.takeLast();
+            items.append(next);
+            pending.append(next->childItems());
+        }
+        for (QQuickItem *item : std::as_const(items)) {
+            if (!item->inherits("Veltora::Controls::ImageEx") || !item->isVisible() || item->width() <= 0)
+                continue;
+            // Only what the window shows (the grid also keeps items beyond its edges).
+            const QRectF onScreen = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            if (!onScreen.intersects(QRectF(0, 0, window->width(), window->height())))
+                continue;
+            if (!item->property("HasContent").toBool())
+                return false;
+            // The file is there; its picture element decodes it on its own.
+            const auto children = item->childItems();
+            for (QQuickItem *child : children)
+                if (child->objectName() == QLatin1String("image") && child->property("status").toInt() != 1)
+                    return false;
+            ++shown;
+        }
+        return shown > 0;
     }
 
 private slots:
@@ -106,6 +135,7 @@ private slots:
         dialogs = std::make_shared<Platform::ScriptedDialogPresenter>();
         Platform::MessageDialog::setPresenter(dialogs);
         Data::AppGlobals::Current().setCurrentUser(std::nullopt);
+        Data::AppCache::clearMemoryForTests();
     }
     void cleanup()
     {
@@ -118,8 +148,6 @@ private slots:
 
     void startSignedOut()
     {
-        if (!qEnvironmentVariableIsSet("VELTORA_SHELL_FEED"))
-            QSKIP("feed grid paging through the frame is not working yet");
         start();
         QTRY_VERIFY_WITH_TIMEOUT(feedShown(), 3000);
         auto *shell = App::RootPage;
@@ -138,8 +166,6 @@ private slots:
 
     void startSignedIn()
     {
-        if (!qEnvironmentVariableIsSet("VELTORA_SHELL_FEED"))
-            QSKIP("feed grid paging through the frame is not working yet");
         signIn();
         start();
         QTRY_VERIFY(feedShown());
@@ -169,8 +195,6 @@ private slots:
 
     void feedPagesAsItScrolls()
     {
-        if (!qEnvironmentVariableIsSet("VELTORA_SHELL_FEED"))
-            QSKIP("feed grid paging through the frame is not working yet");
         start();
         QTRY_VERIFY(feedShown());
         const int first = feedItems(newsPage())->count();
@@ -185,8 +209,6 @@ private slots:
 
     void refreshByButtonAndByPull()
     {
-        if (!qEnvironmentVariableIsSet("VELTORA_SHELL_FEED"))
-            QSKIP("feed grid paging through the frame is not working yet");
         start();
         QTRY_VERIFY(feedShown());
         auto *page = newsPage();
@@ -207,8 +229,6 @@ private slots:
 
     void menuAndBackKeepTheFeed()
     {
-        if (!qEnvironmentVariableIsSet("VELTORA_SHELL_FEED"))
-            QSKIP("feed grid paging through the frame is not working yet");
         start();
         QTRY_VERIFY(feedShown());
         auto *shell = App::RootPage;
@@ -248,14 +268,12 @@ private slots:
 
     void offlineNotices()
     {
-        if (!qEnvironmentVariableIsSet("VELTORA_SHELL_FEED"))
-            QSKIP("feed grid paging through the frame is not working yet");
         start();
         QTRY_VERIFY(feedShown());
         auto *page = newsPage();
         auto *items = feedItems(page);
         const int shownCount = items->count();
-        Platform::ConnectionStatus::setForTests(std::optional<std::optional<Platform::ConnectivityLevel>>(std::nullopt));
+        goOffline();
         page->cb()->PrimaryCommands().first()->click();
         QTRY_COMPARE(dialogs->shown.size(), 1);
         QCOMPARE(dialogs->shown.first().Content, QStringLiteral("Нет подключения к интернету для подгрузки новостей"));
@@ -271,17 +289,17 @@ private slots:
 
     void offlineStartShowsTheCachedFeed()
     {
-        if (!qEnvironmentVariableIsSet("VELTORA_SHELL_FEED"))
-            QSKIP("feed grid paging through the frame is not working yet");
         {
             start();
             QTRY_VERIFY(feedShown());
-            QTest::qWait(50); // let the cache write finish
+            QTRY_VERIFY(QFile::exists(Data::UserStorage::pathFor(QStringLiteral("maincache"))));
         }
+        // The next process finds the list in its file, not in this one's memory.
+        Data::AppCache::clearMemoryForTests();
         const QString title = qobject_cast<Data::NewsSchema *>(feedItems(newsPage())->get(0))->Title();
         app.reset();
         engine.reset();
-        Platform::ConnectionStatus::setForTests(std::optional<std::optional<Platform::ConnectivityLevel>>(std::nullopt));
+        goOffline();
         site->server().clearJournal();
         start();
         QTRY_VERIFY(App::RootPage->LeftFrame()->SourcePageType() == QStringLiteral("NewsList"));
@@ -306,8 +324,6 @@ private slots:
     }
     void toastActivation()
     {
-        if (!qEnvironmentVariableIsSet("VELTORA_SHELL_FEED"))
-            QSKIP("feed grid paging through the frame is not working yet");
         QFETCH(QString, argument);
         QFETCH(bool, cold);
         QFETCH(QString, page);
@@ -315,7 +331,7 @@ private slots:
         if (cold) {
             start(toast, false);
         } else {
-            start({}, false);
+            start();
             QTRY_VERIFY(feedShown());
             app->OnActivated(toast);
         }
@@ -363,7 +379,8 @@ private slots:
         window->resize(width, 760);
         QTRY_COMPARE(window->width(), width);
         QTRY_COMPARE(App::RootPage->repliesitem->Visibility(), Data::Visibility::Visible);
-        QTest::qWait(1500); // pictures arrive from the test server
+        QTRY_VERIFY_WITH_TIMEOUT(feedShown(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(picturesShown(window), 5000);
         const QImage shot = window->grabWindow();
         QVERIFY(!shot.isNull());
         const QString dir = QDir::currentPath() + QStringLiteral("/screenshots");
@@ -371,7 +388,7 @@ private slots:
         QVERIFY(shot.save(dir + QStringLiteral("/main-%1.png").arg(width)));
         if (width == 360) {
             App::RootPage->ViewModel()->ToggleSplitViewPaneCommand()->Execute({});
-            QTest::qWait(400);
+            QTRY_COMPARE(App::RootPage->SplitView()->TranslateX(), 0.0); // the opening animation ran
             QVERIFY(window->grabWindow().save(dir + QStringLiteral("/main-360-menu.png")));
         }
     }
