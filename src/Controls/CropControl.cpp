@@ -73,8 +73,9 @@ void CropControl::setImageSource(const QUrl &v)
     if (m_imageSource == v)
         return;
     m_imageSource = v;
-    emit ImageSourceChanged();
+    // Set up before announcing: a local picture opens during the announcement.
     SetUp();
+    emit ImageSourceChanged();
 }
 
 QString CropControl::OnApplyTemplate(QObject *canvas, QObject *image)

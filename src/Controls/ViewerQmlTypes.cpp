@@ -1,6 +1,7 @@
 #include "Controls/ViewerQmlTypes.h"
 
 #include "Controls/CropControl.h"
+#include "Controls/ImageCropper.h"
 #include "Controls/ImageViewer/CustomPanAndZoomImage.h"
 #include "Controls/InAppToast/InAppToast.h"
 #include "Controls/MetroInMotion.h"
@@ -35,6 +36,9 @@ void registerViewerQmlTypes()
     qmlRegisterUncreatableType<InAppToastViewModel>(uri, 1, 0, "InAppToastViewModel", made);
 
     qmlRegisterType<CropControl>(uri, 1, 0, "CropControlBase");
+    qmlRegisterType(QUrl(QStringLiteral("qrc:/Controls/CropControl.qml")), uri, 1, 0, "CropControl");
+    qmlRegisterType<ImageCropper>(uri, 1, 0, "ImageCropper");
+    qmlRegisterUncreatableType<SelectedRegion>(uri, 1, 0, "SelectedRegion", made);
 
     qmlRegisterType<DeviceFamilyStateTrigger>(uri, 1, 0, "DeviceFamilyStateTrigger");
     qmlRegisterType<OrientationStateTrigger>(uri, 1, 0, "OrientationStateTrigger");

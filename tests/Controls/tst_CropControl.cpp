@@ -1,4 +1,7 @@
 #include "Controls/CropControl.h"
+#include "Controls/ViewerQmlTypes.h"
+
+#include <QTemporaryDir>
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -272,6 +275,29 @@ private slots:
         QCOMPARE(control.OnApplyTemplate(canvas ? static_cast<QObject *>(&item) : &plain,
                                          image ? img.get() : static_cast<QObject *>(&item)),
                  message);
+    }
+
+    void markup()
+    {
+        Veltora::Controls::registerViewerQmlTypes();
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("p.png"));
+        QImage picture(1000, 500, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        QVERIFY(picture.save(file));
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Veltora 1.0\nCropControl { width: 430; height: 330 }", QUrl("qrc:/test/Crop.qml"));
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        QCOMPARE(object->property("templateError").toString(), QString());
+        auto *crop = object->property("crop").value<CropControl *>();
+        QVERIFY(crop);
+        QSignalSpy opened(crop, &CropControl::ImageOpened);
+        object->setProperty("source", QUrl::fromLocalFile(file));
+        QTRY_COMPARE(opened.count(), 1);
+        QCOMPARE(crop->CropWidth(), 1000);
+        QCOMPARE(crop->ImageRect(), QRectF(15, 65, 400, 200));
     }
 
     void nothingBeforeLayout()
