@@ -1,6 +1,7 @@
 #include "App.h"
 #include "Controls/ImagingQmlTypes.h"
 #include "Controls/ShellControlsQmlTypes.h"
+#include "Controls/ViewerQmlTypes.h"
 #include "Views/ViewsQmlTypes.h"
 #include "data/QmlTypes.h"
 #include "platform/Activation.h"
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
 
     Data::registerDataQmlTypes();
     Controls::registerImagingQmlTypes();
+    Controls::registerViewerQmlTypes();
     Views::registerShellQmlTypes();
     Platform::MessageDialog::setPresenter(Controls::shellDialogPresenter());
 

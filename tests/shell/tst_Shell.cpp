@@ -7,6 +7,7 @@
 #include "Views/NewsList.h"
 #include "Views/ViewsQmlTypes.h"
 #include "Controls/ImagingQmlTypes.h"
+#include "Controls/ViewerQmlTypes.h"
 #include "data/AppCache.h"
 #include "data/AppGlobals.h"
 #include "data/UserStorage.h"
@@ -125,6 +126,7 @@ private slots:
     {
         Data::registerDataQmlTypes();
         Controls::registerImagingQmlTypes();
+        Controls::registerViewerQmlTypes();
         Views::registerShellQmlTypes();
     }
     void init()
