@@ -79,6 +79,8 @@ ImageViewer::ImageViewer(QQuickItem *parent) : QQuickItem(parent)
 
 ImageViewer::~ImageViewer()
 {
+    // The markup binds to the transforms: it goes first.
+    delete m_content;
     qDeleteAll(m_transforms);
 }
 
