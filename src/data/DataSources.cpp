@@ -21,10 +21,8 @@ QCoro::Task<DownloadResult> DownloadAsync(QUrl url)
         co_return out;
     }
     const auto reply = co_await Http::get(url, DataSourceTimeout);
-    if (reply.timedOut) {
-        out.error = QStringLiteral("Time-out");
-    } else if (!reply.transportOk()) {
-        out.error = reply.errorText.isEmpty() ? QStringLiteral("No reply") : reply.errorText;
+    if (!reply.transportOk()) {
+        out.error = reply.failureText();
     } else if (reply.status < 200 || reply.status > 299) {
         out.error = QStringLiteral("Status ") + QString::number(reply.status);
     } else {
@@ -33,38 +31,37 @@ QCoro::Task<DownloadResult> DownloadAsync(QUrl url)
     co_return out;
 }
 
-NewsDataProvider::NewsDataProvider(const QString &url) : _uri(url) {}
-
-QCoro::Task<ProviderResult<NewsSchema>> NewsDataProvider::Load()
+namespace {
+// A provider's load: the download read by the list's reader.
+template<class T, class Reader>
+QCoro::Task<ProviderResult<T>> loadList(QUrl uri)
 {
-    ProviderResult<NewsSchema> out;
-    const DownloadResult download = co_await DownloadAsync(_uri);
+    ProviderResult<T> out;
+    const DownloadResult download = co_await DownloadAsync(uri);
     if (!download.text) {
         out.error = download.error;
         co_return out;
     }
-    NewsReader reader;
+    Reader reader;
     out.items = reader.LoadFeed(*download.text);
     if (!out.items)
         out.error = QStringLiteral("Unreadable reply: ") + Json::lastError();
     co_return out;
+}
+} // namespace
+
+NewsDataProvider::NewsDataProvider(const QString &url) : _uri(url) {}
+
+QCoro::Task<ProviderResult<NewsSchema>> NewsDataProvider::Load()
+{
+    return loadList<NewsSchema, NewsReader>(_uri);
 }
 
 CommentsDataProvider::CommentsDataProvider(const QString &url) : _uri(url) {}
 
 QCoro::Task<ProviderResult<CommentsSchema>> CommentsDataProvider::Load()
 {
-    ProviderResult<CommentsSchema> out;
-    const DownloadResult download = co_await DownloadAsync(_uri);
-    if (!download.text) {
-        out.error = download.error;
-        co_return out;
-    }
-    CommentsReader reader;
-    out.items = reader.LoadFeed(*download.text);
-    if (!out.items)
-        out.error = QStringLiteral("Unreadable reply: ") + Json::lastError();
-    co_return out;
+    return loadList<CommentsSchema, CommentsReader>(_uri);
 }
 
 } // namespace Veltora::Data

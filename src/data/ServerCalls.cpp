@@ -20,9 +20,7 @@ QCoro::Task<std::optional<Platform::HttpResponse>> ServerCalls::postForm(QString
     const QUrl url = Platform::serverUrl(path);
     Platform::HttpResponse reply = co_await Platform::Http::postForm(url, std::move(fields), FormTimeout);
     if (!reply.transportOk()) {
-        AppLogs::WriteError(source, reply.timedOut ? QStringLiteral("Time-out")
-                                    : reply.errorText.isEmpty() ? QStringLiteral("No reply")
-                                                                : reply.errorText);
+        AppLogs::WriteError(source, reply.failureText());
         co_return std::nullopt;
     }
     co_return reply;

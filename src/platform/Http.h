@@ -27,6 +27,16 @@ struct HttpResponse
     bool transportOk() const { return !timedOut && status != 0; }
     // Status 200 or 304, the replies the server scripts count as received.
     bool isOk() const { return transportOk() && (status == 200 || status == 304); }
+    // Why no reply arrived, for the log ("Time-out", the transport's text, else "No reply");
+    // empty when one did.
+    QString failureText() const
+    {
+        if (timedOut)
+            return QStringLiteral("Time-out");
+        if (status == 0)
+            return errorText.isEmpty() ? QStringLiteral("No reply") : errorText;
+        return {};
+    }
     QString text() const { return QString::fromUtf8(body); }
 };
 

@@ -269,6 +269,32 @@ private slots:
         QVERIFY(r.contains("isuwp=1"));
     }
 
+    void failureText_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("timedOut");
+        QTest::addColumn<QString>("errorText");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("reply") << 200 << false << QString() << QString();
+        QTest::newRow("refused reply") << 500 << false << QString("Server error") << QString();
+        QTest::newRow("time-out") << 0 << true << QString("Operation canceled") << QString("Time-out");
+        QTest::newRow("transport text") << 0 << false << QString("Connection refused") << QString("Connection refused");
+        QTest::newRow("no text") << 0 << false << QString() << QString("No reply");
+    }
+    void failureText()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, timedOut);
+        QFETCH(QString, errorText);
+        QFETCH(QString, expected);
+        HttpResponse r;
+        r.status = status;
+        r.timedOut = timedOut;
+        r.errorText = errorText;
+        QCOMPARE(r.failureText(), expected);
+        QCOMPARE(r.failureText().isEmpty(), r.transportOk());
+    }
+
     void oneManager() { QCOMPARE(Http::manager(), Http::manager()); }
 };
 
