@@ -14,19 +14,32 @@ using Platform::Http;
 using Platform::HttpResponse;
 
 namespace {
-// Why a page brought nothing, for the log; empty when the reply is usable.
-QString transportFailure(const HttpResponse &r)
-{
-    if (r.timedOut)
-        return QStringLiteral("Time-out");
-    if (!r.transportOk())
-        return r.errorText.isEmpty() ? QStringLiteral("No reply") : r.errorText;
-    return {};
-}
-
 bool isSuccessStatus(int status)
 {
     return status >= 200 && status <= 299;
+}
+
+// One page as the reader reads it (empty: the list has ended), or nothing when the page
+// could not be fetched or read (logged under source unless the owner went meanwhile).
+template<class T, class Reader>
+QCoro::Task<std::optional<ItemList<T>>> fetchPage(QPointer<QObject> owner, QUrl address,
+                                                  std::chrono::milliseconds timeout, QString source)
+{
+    const HttpResponse reply = co_await Http::get(address, timeout);
+    if (!owner)
+        co_return std::nullopt;
+    if (!reply.transportOk()) {
+        AppLogs::WriteError(source, reply.failureText());
+        co_return std::nullopt;
+    }
+    // A refused page brings nothing; the next page load asks again.
+    if (!isSuccessStatus(reply.status))
+        co_return std::nullopt;
+    Reader reader;
+    auto items = reader.LoadFeed(reply.body);
+    if (!items)
+        AppLogs::WriteError(source, QStringLiteral("Unreadable reply: ") + Json::lastError());
+    co_return items;
 }
 
 // A copy of the list: later changes to the caller's list do not reach the collection.
@@ -76,25 +89,10 @@ QCoro::Task<std::optional<IncrementalLoadingResult<NewsSchema>>> NewsCollection:
     if (_disposed || !Network::isConnected())
         co_return std::nullopt;
     QPointer<NewsCollection> self(this);
-    const QString source = logSource();
-    const HttpResponse reply = co_await Http::get(QUrl(PageAddress(currentPage)), RequestTimeout);
-    if (!self)
+    auto items = co_await fetchPage<NewsSchema, NewsReader>(this, QUrl(PageAddress(currentPage)), RequestTimeout,
+                                                            logSource());
+    if (!self || !items)
         co_return std::nullopt;
-
-    if (const QString failure = transportFailure(reply); !failure.isEmpty()) {
-        AppLogs::WriteError(source, failure);
-        co_return std::nullopt;
-    }
-    // A refused page brings nothing; the next page load asks again.
-    if (!isSuccessStatus(reply.status))
-        co_return std::nullopt;
-
-    NewsReader reader;
-    auto items = reader.LoadFeed(reply.body);
-    if (!items) {
-        AppLogs::WriteError(source, QStringLiteral("Unreadable reply: ") + Json::lastError());
-        co_return std::nullopt;
-    }
     if (items->isEmpty()) {
         _hasmoreitems = false;
         co_return std::nullopt;
@@ -139,24 +137,10 @@ CommentsCollection::LoadPageItemsAsync(quint32 currentPage)
     if (_disposed || !Network::isConnected())
         co_return std::nullopt;
     QPointer<CommentsCollection> self(this);
-    const QString source = logSource();
-    const HttpResponse reply = co_await Http::get(QUrl(PageAddress(currentPage)), RequestTimeout);
-    if (!self)
+    auto items = co_await fetchPage<CommentsSchema, CommentsReader>(this, QUrl(PageAddress(currentPage)),
+                                                                    RequestTimeout, logSource());
+    if (!self || !items)
         co_return std::nullopt;
-
-    if (const QString failure = transportFailure(reply); !failure.isEmpty()) {
-        AppLogs::WriteError(source, failure);
-        co_return std::nullopt;
-    }
-    if (!isSuccessStatus(reply.status))
-        co_return std::nullopt;
-
-    CommentsReader reader;
-    auto items = reader.LoadFeed(reply.body);
-    if (!items) {
-        AppLogs::WriteError(source, QStringLiteral("Unreadable reply: ") + Json::lastError());
-        co_return std::nullopt;
-    }
     if (items->isEmpty()) {
         _hasmoreitems = false;
         co_return std::nullopt;
