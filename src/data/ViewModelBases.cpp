@@ -23,6 +23,44 @@ ObservableCollection<T> *plainList(const ItemList<T> &items, QObject *owner)
     return new ObservableCollection<T>(items, owner);
 }
 
+// Shows next in place of the list in slot; the old list goes once the change is announced.
+void showList(QPointer<ObservableCollectionBase> &slot, ObservableCollectionBase *next, BindableBase *owner,
+              const QString &property)
+{
+    if (slot == next)
+        return;
+    if (next && next->parent() != owner)
+        next->setParent(owner);
+    ObservableCollectionBase *old = slot;
+    slot = next;
+    owner->OnPropertyChanged(property);
+    retire(old, owner);
+}
+
+// One load through the owner's data source: the list it gives is shown, else the status line.
+template<class T, class Owner>
+QCoro::Task<> loadThroughSource(Owner *owner, bool dorefresh, void (Owner::*show)(ObservableCollectionBase *))
+{
+    QPointer<Owner> self(owner);
+    owner->setProgressBarVisibility(Visibility::Visible);
+    auto source = owner->DataSource();
+    // (A co_await inside ?: miscompiles with GCC 12.)
+    std::optional<ItemList<T>> result;
+    if (dorefresh)
+        result = co_await source->Refresh();
+    else
+        result = co_await source->LoadData();
+    if (!self)
+        co_return;
+    if (!result) {
+        owner->setStatusVisibility(Visibility::Visible);
+    } else {
+        owner->setStatusVisibility(Visibility::Collapsed);
+        (owner->*show)(plainList(*result, owner));
+    }
+    owner->setProgressBarVisibility(Visibility::Collapsed);
+}
+
 template<class T>
 ItemList<T> itemsOf(const ObservableCollectionBase *list)
 {
@@ -48,14 +86,7 @@ ItemList<NewsSchema> ArticleBaseObject::ItemsList() const
 
 void ArticleBaseObject::setItems(ObservableCollectionBase *items)
 {
-    if (m_items == items)
-        return;
-    if (items && items->parent() != this)
-        items->setParent(this);
-    ObservableCollectionBase *old = m_items;
-    m_items = items;
-    OnPropertyChanged(QStringLiteral("Items"));
-    retire(old, this);
+    showList(m_items, items, this, QStringLiteral("Items"));
 }
 
 void ArticleBaseObject::setSelectedItem(NewsSchema *item)
@@ -153,24 +184,7 @@ void ArticleBaseObject::RefreshItems()
 
 QCoro::Task<> ArticleBaseObject::LoadItem(bool dorefresh)
 {
-    QPointer<ArticleBaseObject> self(this);
-    setProgressBarVisibility(Visibility::Visible);
-    auto source = DataSource();
-    // (A co_await inside ?: miscompiles with GCC 12.)
-    std::optional<ItemList<NewsSchema>> result;
-    if (dorefresh)
-        result = co_await source->Refresh();
-    else
-        result = co_await source->LoadData();
-    if (!self)
-        co_return;
-    if (!result) {
-        setStatusVisibility(Visibility::Visible);
-    } else {
-        setStatusVisibility(Visibility::Collapsed);
-        setItems(plainList(*result, this));
-    }
-    setProgressBarVisibility(Visibility::Collapsed);
+    return loadThroughSource<NewsSchema>(this, dorefresh, &ArticleBaseObject::setItems);
 }
 
 QCoro::Task<> ArticleBaseObject::LoadSearches(bool isNetworkAvailable)
@@ -214,14 +228,7 @@ ItemList<CommentsSchema> CommentsBaseObject::CommentsList() const
 
 void CommentsBaseObject::setComments(ObservableCollectionBase *comments)
 {
-    if (m_comments == comments)
-        return;
-    if (comments && comments->parent() != this)
-        comments->setParent(this);
-    ObservableCollectionBase *old = m_comments;
-    m_comments = comments;
-    OnPropertyChanged(QStringLiteral("Comments"));
-    retire(old, this);
+    showList(m_comments, comments, this, QStringLiteral("Comments"));
 }
 
 void CommentsBaseObject::SetURL(const QString &url)
@@ -299,24 +306,7 @@ void CommentsBaseObject::RefreshItems()
 
 QCoro::Task<> CommentsBaseObject::LoadPostComments(bool dorefresh)
 {
-    QPointer<CommentsBaseObject> self(this);
-    setProgressBarVisibility(Visibility::Visible);
-    auto source = DataSource();
-    // (A co_await inside ?: miscompiles with GCC 12.)
-    std::optional<ItemList<CommentsSchema>> result;
-    if (dorefresh)
-        result = co_await source->Refresh();
-    else
-        result = co_await source->LoadData();
-    if (!self)
-        co_return;
-    if (!result) {
-        setStatusVisibility(Visibility::Visible);
-    } else {
-        setStatusVisibility(Visibility::Collapsed);
-        setComments(plainList(*result, this));
-    }
-    setProgressBarVisibility(Visibility::Collapsed);
+    return loadThroughSource<CommentsSchema>(this, dorefresh, &CommentsBaseObject::setComments);
 }
 
 QCoro::Task<> CommentsBaseObject::RefreshComments(Visibility)
