@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace Veltora::Data::Json {
 
@@ -132,6 +133,27 @@ bool readUnsigned(const QJsonValue &v, quint64 max, quint64 *out)
     if (!readInteger(v, 0, std::numeric_limits<qint64>::max(), &i) || quint64(i) > max)
         return false;
     *out = quint64(i);
+    return true;
+}
+
+// Reads a whole number into a field of type I, within I's range (unsigned ones also within
+// what a signed 64-bit number holds).
+template<class I>
+bool readWhole(const QJsonValue &v, void *data)
+{
+    if constexpr (std::is_signed_v<I>) {
+        qint64 i = 0;
+        if (!readInteger(v, std::numeric_limits<I>::min(), std::numeric_limits<I>::max(), &i))
+            return false;
+        *static_cast<I *>(data) = I(i);
+    } else {
+        constexpr quint64 max =
+            qMin(quint64(std::numeric_limits<I>::max()), quint64(std::numeric_limits<qint64>::max()));
+        quint64 u = 0;
+        if (!readUnsigned(v, max, &u))
+            return false;
+        *static_cast<I *>(data) = I(u);
+    }
     return true;
 }
 
@@ -358,48 +380,30 @@ bool readValue(QMetaType type, void *data, const QJsonValue &value, QString *err
         }
         return true;
     }
-    case QMetaType::Int: {
-        qint64 i = 0;
-        if (!readInteger(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), &i))
+    case QMetaType::Int:
+        if (!readWhole<qint32>(value, data))
             return wrongType("a 32-bit integer");
-        *static_cast<qint32 *>(data) = qint32(i);
         return true;
-    }
-    case QMetaType::Short: {
-        qint64 i = 0;
-        if (!readInteger(value, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max(), &i))
+    case QMetaType::Short:
+        if (!readWhole<qint16>(value, data))
             return wrongType("a 16-bit integer");
-        *static_cast<qint16 *>(data) = qint16(i);
         return true;
-    }
-    case QMetaType::LongLong: {
-        qint64 i = 0;
-        if (!readInteger(value, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), &i))
+    case QMetaType::LongLong:
+        if (!readWhole<qint64>(value, data))
             return wrongType("a 64-bit integer");
-        *static_cast<qint64 *>(data) = i;
         return true;
-    }
-    case QMetaType::UInt: {
-        quint64 u = 0;
-        if (!readUnsigned(value, std::numeric_limits<quint32>::max(), &u))
+    case QMetaType::UInt:
+        if (!readWhole<quint32>(value, data))
             return wrongType("an unsigned integer");
-        *static_cast<quint32 *>(data) = quint32(u);
         return true;
-    }
-    case QMetaType::UShort: {
-        quint64 u = 0;
-        if (!readUnsigned(value, std::numeric_limits<quint16>::max(), &u))
+    case QMetaType::UShort:
+        if (!readWhole<quint16>(value, data))
             return wrongType("an unsigned integer");
-        *static_cast<quint16 *>(data) = quint16(u);
         return true;
-    }
-    case QMetaType::ULongLong: {
-        quint64 u = 0;
-        if (!readUnsigned(value, quint64(std::numeric_limits<qint64>::max()), &u))
+    case QMetaType::ULongLong:
+        if (!readWhole<quint64>(value, data))
             return wrongType("an unsigned integer");
-        *static_cast<quint64 *>(data) = u;
         return true;
-    }
     case QMetaType::Bool:
         if (!value.isBool())
             return wrongType("true or false");
