@@ -5,6 +5,7 @@
 #include "HtmlSchema.h"
 
 #include <cmath>
+#include <utility>
 
 namespace Veltora::Html {
 
@@ -73,6 +74,33 @@ bool isOneOf(const QString &s, std::initializer_list<const char *> list)
             return true;
     }
     return false;
+}
+
+// The font size of a heading element (h1 to h6), empty for other elements.
+QString headingFontSize(const QString &elementName)
+{
+    static const std::pair<const char *, const char *> sizes[] = {
+        {"h1", "72"}, {"h2", "42.667"}, {"h3", "32"}, {"h4", "22.667"}, {"h5", "20"}, {"h6", "18.667"},
+    };
+    for (const auto &[name, size] : sizes) {
+        if (elementName == QLatin1String(name))
+            return QString::fromLatin1(size);
+    }
+    return {};
+}
+
+// The properties that become an attribute of the same value on any element.
+const char *directAttribute(const QString &key)
+{
+    static const std::pair<const char *, const char *> attributes[] = {
+        {"font-family", "FontFamily"}, {"font-style", "FontStyle"}, {"font-weight", "FontWeight"},
+        {"font-size", "FontSize"},     {"color", "Foreground"},
+    };
+    for (const auto &[property, attribute] : attributes) {
+        if (key == QLatin1String(property))
+            return attribute;
+    }
+    return nullptr;
 }
 
 bool isWhiteSpaceOnly(const QString &s)
@@ -920,18 +948,8 @@ public:
             set("font-family", QStringLiteral("Courier New"));
             set("font-size", QStringLiteral("14"));
             set("text-align", QStringLiteral("Left"));
-        } else if (elementName == QLatin1String("h1")) {
-            set("font-size", QStringLiteral("72"));
-        } else if (elementName == QLatin1String("h2")) {
-            set("font-size", QStringLiteral("42.667"));
-        } else if (elementName == QLatin1String("h3")) {
-            set("font-size", QStringLiteral("32"));
-        } else if (elementName == QLatin1String("h4")) {
-            set("font-size", QStringLiteral("22.667"));
-        } else if (elementName == QLatin1String("h5")) {
-            set("font-size", QStringLiteral("20"));
-        } else if (elementName == QLatin1String("h6")) {
-            set("font-size", QStringLiteral("18.667"));
+        } else if (const QString headingSize = headingFontSize(elementName); !headingSize.isEmpty()) {
+            set("font-size", headingSize);
         } else if (elementName == QLatin1String("ul")) {
             set("list-style-type", QStringLiteral("disc"));
         } else if (elementName == QLatin1String("ol")) {
@@ -958,17 +976,9 @@ public:
         const bool isImage = xamlElement->localName() == names().Image;
         for (auto it = localProperties.constBegin(); it != localProperties.constEnd(); ++it) {
             const QString &key = it.key();
-            if (key == QLatin1String("font-family"))
-                xamlElement->setAttribute(QStringLiteral("FontFamily"), it.value());
-            else if (key == QLatin1String("font-style"))
-                xamlElement->setAttribute(QStringLiteral("FontStyle"), it.value());
-            else if (key == QLatin1String("font-weight"))
-                xamlElement->setAttribute(QStringLiteral("FontWeight"), it.value());
-            else if (key == QLatin1String("font-size"))
-                xamlElement->setAttribute(QStringLiteral("FontSize"), it.value());
-            else if (key == QLatin1String("color"))
-                xamlElement->setAttribute(QStringLiteral("Foreground"), it.value());
-            else if (key == QLatin1String("text-align")) {
+            if (const char *attribute = directAttribute(key)) {
+                xamlElement->setAttribute(QString::fromLatin1(attribute), it.value());
+            } else if (key == QLatin1String("text-align")) {
                 if (isBlock)
                     xamlElement->setAttribute(QStringLiteral("TextAlignment"), it.value());
             } else if (key == QLatin1String("text-decoration-underline")) {
