@@ -55,15 +55,33 @@ private:
         return out;
     }
 
-    std::unique_ptr<QQuickItem> makeList(QQmlEngine &engine, QObject *collection)
+    // A shown window with a ListView of the collection (list is null when QML failed).
+    struct ListWindow
     {
-        engine.rootContext()->setContextProperty(QStringLiteral("collection"), collection);
-        QQmlComponent component(&engine);
-        component.setData(kListQml, QUrl(QStringLiteral("qrc:/ListViewPaging.qml")));
-        std::unique_ptr<QQuickItem> item(qobject_cast<QQuickItem *>(component.create()));
-        if (!item)
-            qWarning() << component.errors();
-        return item;
+        QQmlEngine engine;
+        QQuickWindow window;
+        std::unique_ptr<QQuickItem> list;
+
+        explicit ListWindow(QObject *collection)
+        {
+            window.resize(300, 200);
+            engine.rootContext()->setContextProperty(QStringLiteral("collection"), collection);
+            QQmlComponent component(&engine);
+            component.setData(kListQml, QUrl(QStringLiteral("qrc:/ListViewPaging.qml")));
+            list.reset(qobject_cast<QQuickItem *>(component.create()));
+            if (!list) {
+                qWarning() << component.errors();
+                return;
+            }
+            list->setParentItem(window.contentItem());
+            window.show();
+        }
+    };
+
+    static ItemList<NewsSchema> cachedNews()
+    {
+        return {Test::news(QStringLiteral("c1"), QStringLiteral("Из кэша 1")),
+                Test::news(QStringLiteral("c2"), QStringLiteral("Из кэша 2"))};
     }
 
 private slots:
@@ -76,19 +94,13 @@ private slots:
         QVERIFY(site.ok());
         AppCache::clearMemoryForTests();
 
-        ItemList<NewsSchema> cached{Test::news(QStringLiteral("c1"), QStringLiteral("Из кэша 1")),
-                                    Test::news(QStringLiteral("c2"), QStringLiteral("Из кэша 2"))};
-        NewsCollection collection(site.url(QStringLiteral("/client/main/get_all.php?isuwp=1")), QString(), cached);
+        NewsCollection collection(site.url(QStringLiteral("/client/main/get_all.php?isuwp=1")), QString(), cachedNews());
         QSignalSpy completed(&collection, &IncrementalLoadingCollectionBase::LoadingCompleted);
         QSignalSpy inserted(&collection, &QAbstractItemModel::rowsInserted);
 
-        QQmlEngine engine;
-        QQuickWindow window;
-        window.resize(300, 200);
-        auto list = makeList(engine, &collection);
-        QVERIFY(list);
-        list->setParentItem(window.contentItem());
-        window.show();
+        ListWindow view(&collection);
+        QVERIFY(view.list);
+        QQuickItem *list = view.list.get();
 
         // The view asks for the first page by itself; the cached items are in first.
         QTRY_COMPARE(completed.count(), 1);
@@ -101,7 +113,7 @@ private slots:
         QVERIFY(!collection.items().isEmpty());
         QVERIFY(collection.at(0)->PID() != QLatin1String("c1"));
 
-        const QStringList shown = shownTexts(list.get());
+        const QStringList shown = shownTexts(list);
         QVERIFY(!shown.isEmpty());
         QCOMPARE(shown.first(), collection.at(0)->Title());
 
@@ -113,7 +125,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(site->journalFor(QStringLiteral("/client/main/get_all.php")).size(), 1);
 
-        QMetaObject::invokeMethod(list.get(), "positionViewAtEnd");
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
         QTRY_COMPARE(completed.count(), 2);
         QCOMPARE(completed.at(1).first().toUInt(), 20u);
         QCOMPARE(collection.count(), 40);
@@ -131,27 +143,21 @@ private slots:
         // A slow first page: the cached items are what the list shows meanwhile.
         site->setFault(QStringLiteral("/client/main/get_all.php"), DevServer::Fault::delay(300));
 
-        ItemList<NewsSchema> cached{Test::news(QStringLiteral("c1"), QStringLiteral("Из кэша 1")),
-                                    Test::news(QStringLiteral("c2"), QStringLiteral("Из кэша 2"))};
-        NewsCollection collection(site.url(QStringLiteral("/client/main/get_all.php?isuwp=1")), QString(), cached);
+        NewsCollection collection(site.url(QStringLiteral("/client/main/get_all.php?isuwp=1")), QString(), cachedNews());
         QSignalSpy started(&collection, &IncrementalLoadingCollectionBase::LoadingStarted);
         QSignalSpy completed(&collection, &IncrementalLoadingCollectionBase::LoadingCompleted);
 
-        QQmlEngine engine;
-        QQuickWindow window;
-        window.resize(300, 200);
-        auto list = makeList(engine, &collection);
-        QVERIFY(list);
-        list->setParentItem(window.contentItem());
-        window.show();
+        ListWindow view(&collection);
+        QVERIFY(view.list);
+        QQuickItem *list = view.list.get();
 
         QTRY_COMPARE(started.count(), 1);
         QCOMPARE(completed.count(), 0);
-        QTRY_COMPARE(shownTexts(list.get()), (QStringList{QStringLiteral("Из кэша 1"), QStringLiteral("Из кэша 2")}));
+        QTRY_COMPARE(shownTexts(list), (QStringList{QStringLiteral("Из кэша 1"), QStringLiteral("Из кэша 2")}));
         QVERIFY(!collection.canFetchMore(QModelIndex()));
 
         QTRY_COMPARE(completed.count(), 1);
-        QVERIFY(!shownTexts(list.get()).contains(QStringLiteral("Из кэша 1")));
+        QVERIFY(!shownTexts(list).contains(QStringLiteral("Из кэша 1")));
         QCOMPARE(collection.count(), 20);
     }
 
@@ -166,13 +172,9 @@ private slots:
         QSignalSpy completed(&collection, &IncrementalLoadingCollectionBase::LoadingCompleted);
         QSignalSpy inserted(&collection, &QAbstractItemModel::rowsInserted);
 
-        QQmlEngine engine;
-        QQuickWindow window;
-        window.resize(300, 200);
-        auto list = makeList(engine, &collection);
-        QVERIFY(list);
-        list->setParentItem(window.contentItem());
-        window.show();
+        ListWindow view(&collection);
+        QVERIFY(view.list);
+        QQuickItem *list = view.list.get();
 
         QTRY_COMPARE(completed.count(), 1);
         QCOMPARE(completed.first().first().toUInt(), 10u);
@@ -182,9 +184,9 @@ private slots:
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests.first().queryValue(QStringLiteral("offset")), QStringLiteral("0"));
         QCOMPARE(requests.first().queryValue(QStringLiteral("limit")), QStringLiteral("10"));
-        QCOMPARE(shownTexts(list.get()).first(), collection.at(0)->ComContent());
+        QCOMPARE(shownTexts(list).first(), collection.at(0)->ComContent());
 
-        QMetaObject::invokeMethod(list.get(), "positionViewAtEnd");
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
         QTRY_COMPARE(completed.count(), 2);
         QCOMPARE(collection.count(), 20);
         requests = site->journalFor(QStringLiteral("/client/main/get_commentlist.php"));
