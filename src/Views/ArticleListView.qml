@@ -48,9 +48,8 @@ Item {
                 ImageEx {
                     id: picture
                     anchors.fill: parent
-                    // The control's own property names start upper-case: bind them by name.
-                    Binding { target: picture; property: "Source"; value: itemRoot.item ? itemRoot.item.ImageUrl : "" }
-                    Binding { target: picture; property: "Stretch"; value: ImageExBase.UniformToFill }
+                    source: itemRoot.item ? itemRoot.item.ImageUrl : ""
+                    stretch: ImageExBase.UniformToFill
                 }
                 Rectangle {
                     id: canvasBlock

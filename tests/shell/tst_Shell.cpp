@@ -312,6 +312,33 @@ private slots:
         QVERIFY(site->server().journalFor(QStringLiteral("/client/main/get_all.php")).isEmpty());
     }
 
+    void menuOpensByEdgeSwipe()
+    {
+        start();
+        QQuickWindow *window = app->window();
+        QVERIFY(window);
+        window->resize(360, 700);
+        QTRY_COMPARE(window->width(), 360);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *split = App::RootPage->SplitView();
+        QTRY_VERIFY(split->TranslateX() < 0); // overlay: the pane waits beyond the left edge
+        QVERIFY(!split->IsSwipeablePaneOpen());
+        // A finger from the window's left edge towards the middle.
+        static QPointingDevice *finger = QTest::createTouchDevice();
+        const int y = 400;
+        QTest::touchEvent(window, finger).press(0, QPoint(4, y));
+        for (int x = 14; x <= 224; x += 15)
+            QTest::touchEvent(window, finger).move(0, QPoint(x, y));
+        QTest::touchEvent(window, finger).release(0, QPoint(224, y));
+        QTRY_VERIFY(split->IsSwipeablePaneOpen());
+        QTRY_COMPARE(split->TranslateX(), 0.0);
+        QVERIFY(App::RootPage->ViewModel()->IsSplitViewPaneOpen());
+        // A tap on a menu entry navigates and closes the pane.
+        App::RootPage->MenuItemClicked(1);
+        QCOMPARE(App::RootPage->LeftFrame()->SourcePageType(), QStringLiteral("CommentsList"));
+        QTRY_VERIFY(!split->IsSwipeablePaneOpen());
+    }
+
     void toastActivation_data()
     {
         QTest::addColumn<QString>("argument");
