@@ -6,11 +6,14 @@ import Veltora 1.0
 Item {
     id: control
     property url source
+    // NaN: free; 0 or less: the picture's own ratio.
+    property real desiredAspectRatio: NaN
     readonly property CropControlBase crop: cropState
     property string templateError: ""
 
     CropControlBase { id: cropState }
     onSourceChanged: cropState.ImageSource = source
+    onDesiredAspectRatioChanged: cropState.DesiredAspectRatio = desiredAspectRatio
 
     Item {
         id: canvas

@@ -99,6 +99,7 @@ class StateTriggerBase : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool IsActive READ IsActive NOTIFY IsActiveChanged)
+    Q_PROPERTY(bool active READ IsActive NOTIFY IsActiveChanged)
 public:
     using QObject::QObject;
     bool IsActive() const { return m_IsActive; }
@@ -118,6 +119,8 @@ class DeviceFamilyStateTrigger : public StateTriggerBase
 {
     Q_OBJECT
     Q_PROPERTY(DeviceFamilies DeviceFamily READ DeviceFamily WRITE setDeviceFamily NOTIFY DeviceFamilyChanged)
+    // For markup: QML reads an upper-case name in a binding as a type.
+    Q_PROPERTY(DeviceFamilies family READ DeviceFamily WRITE setDeviceFamily NOTIFY DeviceFamilyChanged)
 public:
     enum class DeviceFamilies { Unknown = 0, Desktop = 1, Mobile = 2, Team = 3, IoT = 4, Xbox = 5, Holographic = 6 };
     Q_ENUM(DeviceFamilies)
@@ -143,6 +146,8 @@ class OrientationStateTrigger : public StateTriggerBase
 {
     Q_OBJECT
     Q_PROPERTY(Orientations Orientation READ Orientation WRITE setOrientation NOTIFY OrientationChanged)
+    // For markup (see DeviceFamilyStateTrigger::family).
+    Q_PROPERTY(Orientations orientation READ Orientation WRITE setOrientation NOTIFY OrientationChanged)
 public:
     enum class Orientations { None = 0, Landscape = 1, Portrait = 2 };
     Q_ENUM(Orientations)

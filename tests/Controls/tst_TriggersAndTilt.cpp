@@ -97,6 +97,20 @@ private slots:
         QCOMPARE(trigger.IsActive(), active);
     }
 
+    void markupSetsTheTrigger()
+    {
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Veltora 1.0\nOrientationStateTrigger { orientation: OrientationStateTrigger.Portrait }",
+                          QUrl("qrc:/test/Trigger.qml"));
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        auto *trigger = qobject_cast<OrientationStateTrigger *>(object.get());
+        QCOMPARE(trigger->Orientation(), Orientations::Portrait);
+        trigger->UpdateTrigger(Qt::PortraitOrientation);
+        QVERIFY(trigger->property("active").toBool());
+    }
+
     void weakListener()
     {
         auto *counter = new Counter;
