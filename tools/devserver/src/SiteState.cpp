@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <algorithm>
+#include <utility>
 
 namespace Veltora::DevServerDetail {
 
@@ -242,20 +243,30 @@ const User *SiteState::authorise(const QString &authCode) const
     return u;
 }
 
-Article *SiteState::article(const QString &pid)
+const Article *SiteState::article(const QString &pid) const
 {
-    for (Article &a : m_articles)
+    for (const Article &a : m_articles)
         if (a.pid == pid)
             return &a;
     return nullptr;
 }
 
-Comment *SiteState::comment(const QString &cid)
+Article *SiteState::article(const QString &pid)
 {
-    for (Comment &c : m_comments)
+    return const_cast<Article *>(std::as_const(*this).article(pid));
+}
+
+const Comment *SiteState::comment(const QString &cid) const
+{
+    for (const Comment &c : m_comments)
         if (c.cid == cid)
             return &c;
     return nullptr;
+}
+
+Comment *SiteState::comment(const QString &cid)
+{
+    return const_cast<Comment *>(std::as_const(*this).comment(cid));
 }
 
 int SiteState::level(const Comment &c) const
@@ -265,12 +276,7 @@ int SiteState::level(const Comment &c) const
     QSet<QString> seen;
     while (!parent.isEmpty() && parent != QLatin1String("0") && !seen.contains(parent)) {
         seen.insert(parent);
-        const Comment *p = nullptr;
-        for (const Comment &x : m_comments)
-            if (x.cid == parent) {
-                p = &x;
-                break;
-            }
+        const Comment *p = comment(parent);
         if (!p)
             break;
         ++depth;
@@ -283,10 +289,8 @@ bool SiteState::isReplyTo(const Comment &c, const QString &uid) const
 {
     if (c.parent.isEmpty() || c.parent == QLatin1String("0") || c.uid == uid)
         return false;
-    for (const Comment &p : m_comments)
-        if (p.cid == c.parent)
-            return p.uid == uid;
-    return false;
+    const Comment *p = comment(c.parent);
+    return p && p->uid == uid;
 }
 
 int SiteState::commentCount(const QString &pid) const
@@ -367,12 +371,8 @@ QJsonObject SiteState::commentJson(const Comment &c, const QString &viewerUid, b
 {
     const User *author = userById(c.uid);
     const User *viewer = viewerUid.isEmpty() ? nullptr : userById(viewerUid);
-    QString ptitle;
-    for (const Article &a : m_articles)
-        if (a.pid == c.pid) {
-            ptitle = a.fields.value(QStringLiteral("name")).toString();
-            break;
-        }
+    const Article *post = article(c.pid);
+    const QString ptitle = post ? post->fields.value(QStringLiteral("name")).toString() : QString();
     int voted = 0;
     if (viewer && viewer->uid == c.uid)
         voted = 2;
@@ -444,19 +444,23 @@ QJsonObject SiteState::userInfoJson(const User &u) const
                        {"pmodel", u.pmodel},   {"birth", u.birth}};
 }
 
-QList<QJsonObject> SiteState::page(const QList<QJsonObject> &all, const Request &r, int defaultPage, bool pageWhenNoOffset)
+QJsonArray SiteState::page(const QList<QJsonObject> &all, const Request &r, int defaultPage, bool pageWhenNoOffset)
 {
-    const bool hasOffset = r.hasParam(QStringLiteral("offset"));
-    if (!hasOffset && !pageWhenNoOffset)
-        return all;
-    bool ok = false;
-    int offset = r.param(QStringLiteral("offset")).toInt(&ok);
-    if (!ok || offset < 0)
-        offset = 0;
-    int limit = r.param(QStringLiteral("limit")).toInt(&ok);
-    if (!ok || limit <= 0)
-        limit = defaultPage;
-    return all.mid(offset, limit);
+    QList<QJsonObject> shown = all;
+    if (r.hasParam(QStringLiteral("offset")) || pageWhenNoOffset) {
+        bool ok = false;
+        int offset = r.param(QStringLiteral("offset")).toInt(&ok);
+        if (!ok || offset < 0)
+            offset = 0;
+        int limit = r.param(QStringLiteral("limit")).toInt(&ok);
+        if (!ok || limit <= 0)
+            limit = defaultPage;
+        shown = all.mid(offset, limit);
+    }
+    QJsonArray out;
+    for (const QJsonObject &o : shown)
+        out.append(o);
+    return out;
 }
 
 QDateTime SiteState::now() const
@@ -566,10 +570,7 @@ Reply SiteState::getAll(const Request &r)
     for (const Article &a : m_articles)
         if (category.isEmpty() || a.categories.contains(category))
             all.append(postJson(a, viewer));
-    QJsonArray products;
-    for (const QJsonObject &o : page(all, r, DevServer::feedPageSize, true))
-        products.append(o);
-    return Reply::json({{"products", products}, {"success", 1}});
+    return Reply::json({{"products", page(all, r, DevServer::feedPageSize, true)}, {"success", 1}});
 }
 
 Reply SiteState::getFavorites(const Request &r)
@@ -582,10 +583,7 @@ Reply SiteState::getFavorites(const Request &r)
     for (auto it = ids.crbegin(); it != ids.crend(); ++it)
         if (const Article *a = article(*it))
             all.append(postJson(*a, uid));
-    QJsonArray products;
-    for (const QJsonObject &o : page(all, r, DevServer::feedPageSize, true))
-        products.append(o);
-    return Reply::json({{"products", products}, {"success", 1}});
+    return Reply::json({{"products", page(all, r, DevServer::feedPageSize, true)}, {"success", 1}});
 }
 
 Reply SiteState::getComments(const Request &r)
@@ -597,10 +595,7 @@ Reply SiteState::getComments(const Request &r)
     QList<QJsonObject> all;
     for (const Comment *c : threaded(pid))
         all.append(commentJson(*c, viewer, false));
-    QJsonArray comments;
-    for (const QJsonObject &o : page(all, r, 20, false))
-        comments.append(o);
-    return Reply::json({{"comments", comments}, {"csuccess", 1}});
+    return Reply::json({{"comments", page(all, r, 20, false)}, {"csuccess", 1}});
 }
 
 // The comment stream: every comment and every new article, newest first.
@@ -617,10 +612,7 @@ Reply SiteState::getCommentList(const Request &r)
     QList<QJsonObject> all;
     for (const Entry &e : entries)
         all.append(e.json);
-    QJsonArray comments;
-    for (const QJsonObject &o : page(all, r, 20, true))
-        comments.append(o);
-    return Reply::json({{"comments", comments}, {"csuccess", 1}});
+    return Reply::json({{"comments", page(all, r, 20, true)}, {"csuccess", 1}});
 }
 
 Reply SiteState::getReplyList(const Request &r)
@@ -637,10 +629,7 @@ Reply SiteState::getReplyList(const Request &r)
     QList<QJsonObject> all;
     for (const Comment *c : replies)
         all.append(commentJson(*c, u->uid, true));
-    QJsonArray comments;
-    for (const QJsonObject &o : page(all, r, 20, true))
-        comments.append(o);
-    return Reply::json({{"comments", comments}, {"csuccess", 1}});
+    return Reply::json({{"comments", page(all, r, 20, true)}, {"csuccess", 1}});
 }
 
 Reply SiteState::login(const Request &r)

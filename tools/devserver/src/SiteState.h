@@ -121,7 +121,9 @@ private:
     // Helpers.
     const User *authorise(const QString &authCode) const;
     const User *userByLogin(const QString &login) const;
+    const Article *article(const QString &pid) const;
     Article *article(const QString &pid);
+    const Comment *comment(const QString &cid) const;
     Comment *comment(const QString &cid);
     int level(const Comment &c) const;
     bool isReplyTo(const Comment &c, const QString &uid) const;
@@ -136,7 +138,8 @@ private:
     QString nowText() const;
     QDateTime now() const;
     static QJsonObject commentResponse(const QString &authCode, const QString &cid, int code, const QString &msg);
-    static QList<QJsonObject> page(const QList<QJsonObject> &all, const Request &r, int defaultPage, bool pageWhenNoOffset);
+    // The part of the list a request asks for by "offset" and "limit".
+    static QJsonArray page(const QList<QJsonObject> &all, const Request &r, int defaultPage, bool pageWhenNoOffset);
 
     QList<User> m_users;
     QList<Article> m_articles;  // newest first
