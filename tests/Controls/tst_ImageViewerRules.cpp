@@ -322,6 +322,22 @@ private slots:
         QVERIFY(!viewer->ExitFullScreenButtonVisible());
     }
 
+    void shellCallsByName()
+    {
+        // The shell reaches the viewer through the meta-object.
+        open(three(), 0);
+        viewer->OnKeyUp(Qt::Key_F11);
+        QVERIFY(QMetaObject::invokeMethod(viewer.get(), "ExitFS"));
+        QVERIFY(!view->fullScreen);
+        QSignalSpy cancel(viewer.get(), &ImageViewer::CancelComplete);
+        QVERIFY(QMetaObject::invokeMethod(viewer.get(), "Hide"));
+        QVERIFY(!viewer->property("IsOpen").toBool());
+        animator->finishAll();
+        QCOMPARE(cancel.count(), 1);
+        QVERIFY(QMetaObject::invokeMethod(viewer.get(), "SetViewerSize", Q_ARG(double, 1024), Q_ARG(double, 768)));
+        QCOMPARE(viewer->ViewerWidth(), 976.0);
+    }
+
     void closingInFullScreenLeavesIt()
     {
         open(three(), 0);
