@@ -158,6 +158,7 @@ ThemeAwareGrid {
                             x: 60
                             anchors.verticalCenter: parent.verticalCenter
                             text: mainGrid.page ? mainGrid.page.CurrentUserName : ""
+                            font.pixelSize: 15
                         }
                     }
                     onClicked: mainGrid.page.ProfilePageButton_Click()
@@ -170,7 +171,7 @@ ThemeAwareGrid {
                     padding: 0
                     contentItem: Item {
                         Icon { x: 14; anchors.verticalCenter: parent.verticalCenter; width: 20; height: 20; name: "signin"; color: mainGrid.Universal.foreground }
-                        Label { x: 60; anchors.verticalCenter: parent.verticalCenter; text: "Войти" }
+                        Label { x: 60; anchors.verticalCenter: parent.verticalCenter; text: "Войти"; font.pixelSize: 15 }
                     }
                     onClicked: mainGrid.page.AccountPageButton_Click()
                 }
@@ -181,7 +182,7 @@ ThemeAwareGrid {
                     padding: 0
                     contentItem: Item {
                         Icon { x: 14; anchors.verticalCenter: parent.verticalCenter; width: 20; height: 20; name: "settings"; color: mainGrid.Universal.foreground }
-                        Label { x: 60; anchors.verticalCenter: parent.verticalCenter; text: "Настройки" }
+                        Label { x: 60; anchors.verticalCenter: parent.verticalCenter; text: "Настройки"; font.pixelSize: 15 }
                     }
                     onClicked: mainGrid.page.SettingsPageButton_Click_1()
                 }

@@ -21,6 +21,7 @@
 #include "platform/CredentialStore.h"
 #include "platform/MemoryCredentialStore.h"
 #include "platform/MessageDialog.h"
+#include "platform/Theme.h"
 
 #include <QDir>
 #include <QFile>
@@ -143,6 +144,7 @@ private slots:
     {
         app.reset();
         engine.reset();
+        Platform::Theme::instance().setRequestedTheme(Platform::ElementTheme::Default);
         Platform::ConnectionStatus::setForTests(std::nullopt);
         env.reset();
         site.reset();
@@ -394,15 +396,21 @@ private slots:
     void screenshots_data()
     {
         QTest::addColumn<int>("width");
-        QTest::newRow("360") << 360;
-        QTest::newRow("800") << 800;
-        QTest::newRow("1400") << 1400;
+        QTest::addColumn<QString>("theme"); // the stored setting; empty: the system's
+        QTest::newRow("360") << 360 << QString();
+        QTest::newRow("800") << 800 << QString();
+        QTest::newRow("1400") << 1400 << QString();
+        QTest::newRow("800 dark") << 800 << QStringLiteral("Dark");
     }
     void screenshots()
     {
         QFETCH(int, width);
+        QFETCH(QString, theme);
+        if (!theme.isEmpty())
+            Platform::AppData::localSettings().setValue(QStringLiteral("Theme"), theme);
         signIn();
         start();
+        QCOMPARE(Platform::Theme::instance().IsDark(), theme == QLatin1String("Dark"));
         QQuickWindow *window = app->window();
         QVERIFY(window);
         window->resize(width, 760);
@@ -414,9 +422,15 @@ private slots:
         QVERIFY(!shot.isNull());
         const QString dir = QDir::currentPath() + QStringLiteral("/screenshots");
         QDir().mkpath(dir);
-        QVERIFY(shot.save(dir + QStringLiteral("/main-%1.png").arg(width)));
-        if (width == 360) {
-            App::RootPage->ViewModel()->ToggleSplitViewPaneCommand()->Execute({});
+        const QString name = theme.isEmpty() ? QString::number(width) : QStringLiteral("%1-%2").arg(width).arg(theme.toLower());
+        QVERIFY(shot.save(dir + QStringLiteral("/main-%1.png").arg(name)));
+        if (width == 360 && theme.isEmpty()) {
+            // The pane button of the top bar, clicked as a user would.
+            QQuickItem *button = App::RootPage->findElement(QStringLiteral("PaneButton"));
+            QVERIFY(button);
+            const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+            QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+            QTRY_VERIFY(App::RootPage->SplitView()->IsSwipeablePaneOpen());
             QTRY_COMPARE(App::RootPage->SplitView()->TranslateX(), 0.0); // the opening animation ran
             QVERIFY(window->grabWindow().save(dir + QStringLiteral("/main-360-menu.png")));
         }
