@@ -160,22 +160,7 @@ private:
         if (!root)
             return nullptr;
         QQueue<QQuickItem *> queue;
-        if (testRoot) {
-            queue.enqueue(root);
-        } else {
-            const QList<QQuickItem *> children = root->childItems();
-            if (lastFirst) {
-                for (auto it = children.crbegin(); it != children.crend(); ++it)
-                    queue.enqueue(*it);
-            } else {
-                for (QQuickItem *c : children)
-                    queue.enqueue(c);
-            }
-        }
-        while (!queue.isEmpty()) {
-            QQuickItem *item = queue.dequeue();
-            if (T *t = qobject_cast<T *>(item))
-                return t;
+        const auto enqueueChildren = [&](QQuickItem *item) {
             const QList<QQuickItem *> children = item->childItems();
             if (lastFirst) {
                 for (auto it = children.crbegin(); it != children.crend(); ++it)
@@ -184,6 +169,16 @@ private:
                 for (QQuickItem *c : children)
                     queue.enqueue(c);
             }
+        };
+        if (testRoot)
+            queue.enqueue(root);
+        else
+            enqueueChildren(root);
+        while (!queue.isEmpty()) {
+            QQuickItem *item = queue.dequeue();
+            if (T *t = qobject_cast<T *>(item))
+                return t;
+            enqueueChildren(item);
         }
         return nullptr;
     }
