@@ -152,24 +152,27 @@ QCoro::Task<bool> BitmapTools::DownloadImageAsync(QString filePath, QUrl uri)
     co_return co_await written;
 }
 
-QCoro::Task<bool> BitmapTools::ResizeImageUniformAsync(QString sourceFile, QString targetFile, int maxWidth, int maxHeight)
+namespace {
+// The uniform resizes: fit within the bounds, or fill them (toFill).
+QCoro::Task<bool> resizeUniform(QString sourceFile, QString targetFile, int maxWidth, int maxHeight, bool toFill)
 {
     QFuture<Preparation> prepared = QtConcurrent::run(
-        [=] { return prepareResize(sourceFile, targetFile, maxWidth, maxHeight, false); });
+        [=] { return prepareResize(sourceFile, targetFile, maxWidth, maxHeight, toFill); });
     const Preparation p = co_await prepared;
     if (p.outcome != Prepared::NeedsScaling)
         co_return p.outcome == Prepared::Copied;
-    co_return co_await ResizeImageAsync(sourceFile, targetFile, p.finalSize);
+    co_return co_await BitmapTools::ResizeImageAsync(sourceFile, targetFile, p.finalSize);
+}
+} // namespace
+
+QCoro::Task<bool> BitmapTools::ResizeImageUniformAsync(QString sourceFile, QString targetFile, int maxWidth, int maxHeight)
+{
+    return resizeUniform(std::move(sourceFile), std::move(targetFile), maxWidth, maxHeight, false);
 }
 
 QCoro::Task<bool> BitmapTools::ResizeImageUniformToFillAsync(QString sourceFile, QString targetFile, int maxWidth, int maxHeight)
 {
-    QFuture<Preparation> prepared = QtConcurrent::run(
-        [=] { return prepareResize(sourceFile, targetFile, maxWidth, maxHeight, true); });
-    const Preparation p = co_await prepared;
-    if (p.outcome != Prepared::NeedsScaling)
-        co_return p.outcome == Prepared::Copied;
-    co_return co_await ResizeImageAsync(sourceFile, targetFile, p.finalSize);
+    return resizeUniform(std::move(sourceFile), std::move(targetFile), maxWidth, maxHeight, true);
 }
 
 QCoro::Task<bool> BitmapTools::ResizeImageAsync(QString sourceFile, QString targetFile, QSizeF finalSize)
