@@ -276,6 +276,20 @@ private slots:
         QCOMPARE(splitView->DisplayMode(), Mode::Overlay); // not the viewer's change
     }
 
+    void menuClosingKeepsTheViewersThreshold()
+    {
+        open(three(), 0); // narrow window: 0 while open
+        QCOMPARE(splitView->PanAreaThreshold(), 0.0);
+        splitView->CompletelyCloseSwipeablePane(); // the menu's own close sets its threshold
+        QCOMPARE(splitView->PanAreaThreshold(), 0.0);
+        viewer->Hide({}, false);
+        animator->finishAll();
+        QCOMPARE(splitView->PanAreaThreshold(), 20.0);
+        // Afterwards the menu is its own again.
+        splitView->CompletelyCloseSwipeablePane();
+        QCOMPARE(splitView->PanAreaThreshold(), 15.0);
+    }
+
     void fullScreen_data()
     {
         QTest::addColumn<QRectF>("window");

@@ -183,11 +183,21 @@ double ImageViewer::Scale() const
 
 void ImageViewer::shellSetPanAreaThreshold(double v)
 {
-    if (!S().splitView)
+    SwipeableSplitView *splitView = S().splitView;
+    if (!splitView)
         return;
-    if (!m_savedThreshold)
-        m_savedThreshold = S().splitView->PanAreaThreshold();
-    S().splitView->setPanAreaThreshold(v);
+    if (!m_savedThreshold) {
+        m_savedThreshold = splitView->PanAreaThreshold();
+        // The menu resets its threshold when its pane closes; while the viewer
+        // holds one, that close must not undo it.
+        m_thresholdWatch = connect(splitView, &SwipeableSplitView::LayoutChanged, this, [this]() {
+            SwipeableSplitView *sv = S().splitView;
+            if (sv && m_appliedThreshold && !sv->IsSwipeablePaneOpen() && sv->PanAreaThreshold() != *m_appliedThreshold)
+                sv->setPanAreaThreshold(*m_appliedThreshold);
+        });
+    }
+    m_appliedThreshold = v;
+    splitView->setPanAreaThreshold(v);
 }
 
 void ImageViewer::shellSetDisplayMode(SwipeableSplitView::SplitViewDisplayMode m)
@@ -210,6 +220,9 @@ void ImageViewer::shellSetTopBarVisible(bool v)
 
 void ImageViewer::shellRestore()
 {
+    if (m_thresholdWatch)
+        disconnect(m_thresholdWatch);
+    m_appliedThreshold.reset();
     // Put back exactly what this viewer changed, whatever the menu did meanwhile.
     if (S().splitView) {
         if (m_savedDisplayMode)
@@ -1072,7 +1085,8 @@ void ImageViewer::ExitFS(ApplicationView *view)
         // Back to what the menu had before the viewer changed it.
         S().splitView->setDisplayMode(
             m_savedDisplayMode.value_or(SwipeableSplitView::SplitViewDisplayMode::CompactOverlay));
-        S().splitView->setPanAreaThreshold(m_savedThreshold.value_or(20.0));
+        m_appliedThreshold = m_savedThreshold.value_or(20.0);
+        S().splitView->setPanAreaThreshold(*m_appliedThreshold);
     }
     if (isMobile()) {
         shellSetTopBarVisible(false);

@@ -306,6 +306,8 @@ private:
 
     // what the viewer changed in the shell
     std::optional<double> m_savedThreshold;
+    std::optional<double> m_appliedThreshold;
+    QMetaObject::Connection m_thresholdWatch;
     std::optional<SwipeableSplitView::SplitViewDisplayMode> m_savedDisplayMode;
     std::optional<bool> m_savedTopBarVisible;
 
