@@ -189,9 +189,7 @@ private slots:
         QCOMPARE(shell->newsitem->BorderOpacity(), 0.0);
 
         // Sign-out returns the account area to its defaults.
-        bool done = false;
-        [&]() -> QCoro::Task<> { co_await shell->LogOut(); done = true; }();
-        QTRY_VERIFY(done);
+        QCoro::waitFor(shell->LogOut());
         QCOMPARE(shell->CurrentUserName(), QString::fromUtf8(Views::MainPage::DefaultUserName));
         QCOMPARE(Platform::AppData::roamingSettings().value(QStringLiteral("HighPriority")).toString(), QString());
         QCOMPARE(shell->favoritesitem->Visibility(), Data::Visibility::Collapsed);
