@@ -78,6 +78,7 @@ class tst_Shell : public QObject
         Data::CurrentUser user;
         user.ID = account.uid;
         user.Name = account.name;
+        user.Avatar = site->base() + QStringLiteral("/images/avatars/") + account.uid + QStringLiteral(".png");
         Platform::AppData::roamingSettings().setValue(QStringLiteral("HighPriority"), QString::fromUtf8(user.toStoredJson()));
         env->credentials().Add(Platform::CredentialStore::applicationResource(), account.uid, account.token);
     }
