@@ -8,10 +8,29 @@
 #include <QXmlStreamWriter>
 
 #include <cmath>
+#include <utility>
 
 namespace Veltora::Html {
 
 namespace {
+
+// The HTML element of a markup element that maps to one whatever its attributes
+// (empty for a list, which depends on its marker, and for elements left out).
+QString htmlElementName(const QString &markupName)
+{
+    static const std::pair<const char *, const char *> elements[] = {
+        {"Run", "SPAN"}, {"Span", "SPAN"}, {"InlineUIContainer", "SPAN"},
+        {"Bold", "B"}, {"Italic", "I"},
+        {"Paragraph", "P"}, {"Section", "DIV"}, {"BlockUIContainer", "DIV"},
+        {"Table", "TABLE"}, {"TableColumn", "COL"}, {"TableRowGroup", "TBODY"}, {"TableRow", "TR"},
+        {"TableCell", "TD"}, {"ListItem", "LI"},
+    };
+    for (const auto &[markup, html] : elements) {
+        if (markupName == QLatin1String(markup))
+            return QString::fromLatin1(html);
+    }
+    return {};
+}
 
 class Reverse
 {
@@ -152,30 +171,8 @@ public:
     void WriteElement(QString &style)
     {
         const QString name = r.name().toString();
-        QString htmlName;
-        if (name == QLatin1String("Run") || name == QLatin1String("Span") || name == QLatin1String("InlineUIContainer"))
-            htmlName = QStringLiteral("SPAN");
-        else if (name == QLatin1String("Bold"))
-            htmlName = QStringLiteral("B");
-        else if (name == QLatin1String("Italic"))
-            htmlName = QStringLiteral("I");
-        else if (name == QLatin1String("Paragraph"))
-            htmlName = QStringLiteral("P");
-        else if (name == QLatin1String("Section") || name == QLatin1String("BlockUIContainer"))
-            htmlName = QStringLiteral("DIV");
-        else if (name == QLatin1String("Table"))
-            htmlName = QStringLiteral("TABLE");
-        else if (name == QLatin1String("TableColumn"))
-            htmlName = QStringLiteral("COL");
-        else if (name == QLatin1String("TableRowGroup"))
-            htmlName = QStringLiteral("TBODY");
-        else if (name == QLatin1String("TableRow"))
-            htmlName = QStringLiteral("TR");
-        else if (name == QLatin1String("TableCell"))
-            htmlName = QStringLiteral("TD");
-        else if (name == QLatin1String("ListItem"))
-            htmlName = QStringLiteral("LI");
-        else if (name == QLatin1String("List")) {
+        QString htmlName = htmlElementName(name);
+        if (name == QLatin1String("List")) {
             const QString marker = r.attributes().value(QLatin1String("MarkerStyle")).toString();
             const bool bullets = marker.isEmpty() || marker == QLatin1String("None") || marker == QLatin1String("Disc")
                 || marker == QLatin1String("Circle") || marker == QLatin1String("Square")

@@ -192,6 +192,13 @@ private slots:
         QTest::newRow("property element and unknown element")
             << "<FlowDocument><Paragraph><Paragraph.TextDecorations>u</Paragraph.TextDecorations>x<Hyperlink>gone</Hyperlink></Paragraph></FlowDocument>"
             << "<HTML><BODY><P STYLE=\"text-decoration:underline;\">x</P></BODY></HTML>";
+        QTest::newRow("every mapped element")
+            << "<FlowDocument><Section><Paragraph><Span><Bold>b</Bold><Italic>i</Italic><Run>r</Run>"
+               "<InlineUIContainer>c</InlineUIContainer></Span></Paragraph></Section>"
+               "<BlockUIContainer>k</BlockUIContainer><Table><TableColumn/><TableRowGroup><TableRow><TableCell>"
+               "<Paragraph>t</Paragraph></TableCell></TableRow></TableRowGroup></Table></FlowDocument>"
+            << "<HTML><BODY><DIV><P><SPAN><B>b</B><I>i</I><SPAN>r</SPAN><SPAN>c</SPAN></SPAN></P></DIV><DIV>k</DIV>"
+               "<TABLE><COL/><TBODY><TR><TD><P>t</P></TD></TR></TBODY></TABLE></BODY></HTML>";
         QTest::newRow("text is escaped")
             << "<FlowDocument><Paragraph>a &lt;b&gt; &amp;</Paragraph></FlowDocument>"
             << "<HTML><BODY><P>a &lt;b&gt; &amp;</P></BODY></HTML>";
