@@ -67,6 +67,11 @@ private:
         // element properties
         QTest::newRow("heading size, bold run without size")
             << "<h2>T <b>x</b></h2>" << rtb("<Paragraph FontSize=\"42.667\">T <Run FontWeight=\"bold\">x</Run></Paragraph>");
+        QTest::newRow("every heading size")
+            << "<h1>a</h1><h3>b</h3><h4>c</h4><h5>d</h5><h6>e</h6>"
+            << rtb("<Paragraph FontSize=\"72\">a</Paragraph><Paragraph FontSize=\"32\">b</Paragraph>"
+                   "<Paragraph FontSize=\"22.667\">c</Paragraph><Paragraph FontSize=\"20\">d</Paragraph>"
+                   "<Paragraph FontSize=\"18.667\">e</Paragraph>");
         QTest::newRow("samp run has no alignment")
             << "<p><samp>x</samp></p>" << rtb("<Paragraph><Run FontFamily=\"Courier New\" FontSize=\"14\">x</Run></Paragraph>");
         QTest::newRow("font element attributes")
