@@ -17,13 +17,6 @@
 namespace Veltora::Views {
 
 namespace {
-// The menu's addresses are relative to the site; the list's pages are fetched from the full one.
-QString siteAddress(const QString &url)
-{
-    if (url.isEmpty() || !QUrl(url).isRelative())
-        return url;
-    return Platform::serverUrl(url).toString();
-}
 
 const QString refreshOffline = QStringLiteral("Нет подключения к интернету для подгрузки новостей");
 
@@ -34,6 +27,15 @@ QCoro::Task<> showNotice(QString text)
     co_await dialog.ShowAsync();
 }
 } // namespace
+
+// The menu's addresses are relative to the site; the list's pages are fetched from the full one.
+QString ArticleListPage::siteAddress(const QString &url)
+{
+    if (url.isEmpty() || !QUrl(url).isRelative())
+        return url;
+    // Joined as text: the address keeps its escapes (a "+" in a credential stays "%2B").
+    return Platform::serverBase() + (url.startsWith(QLatin1Char('/')) ? url : QLatin1Char('/') + url);
+}
 
 ArticleListPage::ArticleListPage(const QString &pageType, const QUrl &markup, QObject *parent)
     : Page(pageType, markup, parent), m_viewModel(new Views::NewsListViewModel(this)), m_cb(new Platform::CommandBar(this)),

@@ -2,6 +2,7 @@
 #include "App.h"
 #include "MainPage.h"
 #include "Views/NewsList.h"
+#include "platform/ServerAddress.h"
 
 #include <QTest>
 
@@ -144,6 +145,26 @@ private slots:
         QFETCH(double, width);
         QFETCH(QString, state);
         QCOMPARE(MainPage::windowStateFor(width), state);
+    }
+
+    void listAddresses_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("full");
+        QTest::newRow("menu address") << "/client/main/get_all.php?isuwp=1" << "http://127.0.0.1:9/client/main/get_all.php?isuwp=1";
+        QTest::newRow("escapes kept") << "/client/main/get_replist.php?isuwp=1&auth_code=7::a%2Bb%2Fc"
+                                      << "http://127.0.0.1:9/client/main/get_replist.php?isuwp=1&auth_code=7::a%2Bb%2Fc";
+        QTest::newRow("without leading slash") << "client/x.php" << "http://127.0.0.1:9/client/x.php";
+        QTest::newRow("full address unchanged") << "http://example.test/a.php?x=1" << "http://example.test/a.php?x=1";
+        QTest::newRow("empty") << "" << "";
+    }
+    void listAddresses()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, full);
+        Veltora::Platform::setServerBaseForTests(QStringLiteral("http://127.0.0.1:9"));
+        QCOMPARE(ArticleListPage::siteAddress(url), full);
+        Veltora::Platform::setServerBaseForTests(QString());
     }
 };
 
