@@ -37,30 +37,6 @@ void showList(QPointer<ObservableCollectionBase> &slot, ObservableCollectionBase
     retire(old, owner);
 }
 
-// One load through the owner's data source: the list it gives is shown, else the status line.
-template<class T, class Owner>
-QCoro::Task<> loadThroughSource(Owner *owner, bool dorefresh, void (Owner::*show)(ObservableCollectionBase *))
-{
-    QPointer<Owner> self(owner);
-    owner->setProgressBarVisibility(Visibility::Visible);
-    auto source = owner->DataSource();
-    // (A co_await inside ?: miscompiles with GCC 12.)
-    std::optional<ItemList<T>> result;
-    if (dorefresh)
-        result = co_await source->Refresh();
-    else
-        result = co_await source->LoadData();
-    if (!self)
-        co_return;
-    if (!result) {
-        owner->setStatusVisibility(Visibility::Visible);
-    } else {
-        owner->setStatusVisibility(Visibility::Collapsed);
-        (owner->*show)(plainList(*result, owner));
-    }
-    owner->setProgressBarVisibility(Visibility::Collapsed);
-}
-
 template<class T>
 ItemList<T> itemsOf(const ObservableCollectionBase *list)
 {
@@ -72,6 +48,78 @@ ItemList<T> itemsOf(const ObservableCollectionBase *list)
     return out;
 }
 } // namespace
+
+struct ListLoading
+{
+    // The first load (LoadItems): the copy cached under CacheKey is shown at once; online, a paged
+    // collection that starts from that copy follows.
+    template<class T, class Model>
+    static QCoro::Task<> LoadItems(Model *model, bool isNetworkAvailable, bool addcache,
+                                   void (Model::*show)(ObservableCollectionBase *))
+    {
+        QPointer<Model> self(model);
+        model->m_addCache = addcache;
+        std::optional<ItemList<T>> cached;
+        if (model->m_kindOfDataLoaded == KindOfDataLoaded::Empty) {
+            auto fromCache = co_await AppCache::GetItemsAsync<T>(model->m_cacheKey);
+            if (!self)
+                co_return;
+            if (fromCache) {
+                cached = fromCache;
+                model->m_kindOfDataLoaded = KindOfDataLoaded::FromCache;
+                (model->*show)(plainList(*cached, model));
+            }
+        }
+        // A list that already came from the server stays; no collection is needed then.
+        if (isNetworkAvailable && model->m_kindOfDataLoaded != KindOfDataLoaded::FromDataSource) {
+            model->m_kindOfDataLoaded = KindOfDataLoaded::FromDataSource;
+            (model->*show)(model->newCollection(cached));
+        }
+        if (!isNetworkAvailable)
+            model->setProgressBarVisibility(Visibility::Collapsed);
+    }
+
+    // A new collection drives the progress bar; its first page with items becomes the
+    // cached copy of the list.
+    template<class T, class Model>
+    static void wire(Model *model, IncrementalLoadingCollection<T> *collection)
+    {
+        QObject::connect(collection, &IncrementalLoadingCollectionBase::LoadingStarted, model, &Model::LoadStarted);
+        QObject::connect(collection, &IncrementalLoadingCollectionBase::LoadingCompleted, model,
+                         &Model::LoadCompleted);
+        QPointer<IncrementalLoadingCollection<T>> weak(collection);
+        QObject::connect(collection, &IncrementalLoadingCollectionBase::LoadingCompleted, model,
+                         [model, weak](quint32 added) {
+                             if (weak && model->m_addCache && added > 0 && weak->CurrentPage() == 1)
+                                 AppCache::AddItemsAsync<T>(model->m_cacheKey, weak->items(), true);
+                         });
+    }
+
+    // One load through the model's data source (LoadItem, LoadPostComments): the list it gives
+    // is shown, else the status line.
+    template<class T, class Model>
+    static QCoro::Task<> LoadItem(Model *model, bool dorefresh, void (Model::*show)(ObservableCollectionBase *))
+    {
+        QPointer<Model> self(model);
+        model->setProgressBarVisibility(Visibility::Visible);
+        auto source = model->DataSource();
+        // (A co_await inside ?: miscompiles with GCC 12.)
+        std::optional<ItemList<T>> result;
+        if (dorefresh)
+            result = co_await source->Refresh();
+        else
+            result = co_await source->LoadData();
+        if (!self)
+            co_return;
+        if (!result) {
+            model->setStatusVisibility(Visibility::Visible);
+        } else {
+            model->setStatusVisibility(Visibility::Collapsed);
+            (model->*show)(plainList(*result, model));
+        }
+        model->setProgressBarVisibility(Visibility::Collapsed);
+    }
+};
 
 // ---- ArticleBaseObject ----
 
@@ -130,14 +178,7 @@ std::shared_ptr<IDataSource<NewsSchema>> ArticleBaseObject::DataSource()
 NewsCollection *ArticleBaseObject::newCollection(const std::optional<ItemList<NewsSchema>> &cached)
 {
     auto *collection = new NewsCollection(m_url, m_category, cached, this);
-    connect(collection, &IncrementalLoadingCollectionBase::LoadingStarted, this, &ArticleBaseObject::LoadStarted);
-    connect(collection, &IncrementalLoadingCollectionBase::LoadingCompleted, this, &ArticleBaseObject::LoadCompleted);
-    // The first page with items becomes the cached copy of the list.
-    QPointer<NewsCollection> weak(collection);
-    connect(collection, &IncrementalLoadingCollectionBase::LoadingCompleted, this, [this, weak](quint32 added) {
-        if (weak && m_addCache && added > 0 && weak->CurrentPage() == 1)
-            AppCache::AddItemsAsync<NewsSchema>(m_cacheKey, weak->items(), true);
-    });
+    ListLoading::wire(this, collection);
     return collection;
 }
 
@@ -153,26 +194,7 @@ void ArticleBaseObject::LoadCompleted()
 
 QCoro::Task<> ArticleBaseObject::LoadItems(bool isNetworkAvailable, bool addcache)
 {
-    QPointer<ArticleBaseObject> self(this);
-    m_addCache = addcache;
-    std::optional<ItemList<NewsSchema>> cached;
-    if (m_kindOfDataLoaded == KindOfDataLoaded::Empty) {
-        auto fromCache = co_await AppCache::GetItemsAsync<NewsSchema>(m_cacheKey);
-        if (!self)
-            co_return;
-        if (fromCache) {
-            cached = fromCache;
-            m_kindOfDataLoaded = KindOfDataLoaded::FromCache;
-            setItems(plainList(*cached, this));
-        }
-    }
-    // A list that already came from the server stays; no collection is needed then.
-    if (isNetworkAvailable && m_kindOfDataLoaded != KindOfDataLoaded::FromDataSource) {
-        m_kindOfDataLoaded = KindOfDataLoaded::FromDataSource;
-        setItems(newCollection(cached));
-    }
-    if (!isNetworkAvailable)
-        setProgressBarVisibility(Visibility::Collapsed);
+    return ListLoading::LoadItems<NewsSchema>(this, isNetworkAvailable, addcache, &ArticleBaseObject::setItems);
 }
 
 void ArticleBaseObject::RefreshItems()
@@ -184,7 +206,7 @@ void ArticleBaseObject::RefreshItems()
 
 QCoro::Task<> ArticleBaseObject::LoadItem(bool dorefresh)
 {
-    return loadThroughSource<NewsSchema>(this, dorefresh, &ArticleBaseObject::setItems);
+    return ListLoading::LoadItem<NewsSchema>(this, dorefresh, &ArticleBaseObject::setItems);
 }
 
 QCoro::Task<> ArticleBaseObject::LoadSearches(bool isNetworkAvailable)
@@ -253,13 +275,7 @@ std::shared_ptr<IDataSource<CommentsSchema>> CommentsBaseObject::DataSource()
 CommentsCollection *CommentsBaseObject::newCollection(const std::optional<ItemList<CommentsSchema>> &cached)
 {
     auto *collection = new CommentsCollection(m_url, cached, m_perpage, this);
-    connect(collection, &IncrementalLoadingCollectionBase::LoadingStarted, this, &CommentsBaseObject::LoadStarted);
-    connect(collection, &IncrementalLoadingCollectionBase::LoadingCompleted, this, &CommentsBaseObject::LoadCompleted);
-    QPointer<CommentsCollection> weak(collection);
-    connect(collection, &IncrementalLoadingCollectionBase::LoadingCompleted, this, [this, weak](quint32 added) {
-        if (weak && m_addCache && added > 0 && weak->CurrentPage() == 1)
-            AppCache::AddItemsAsync<CommentsSchema>(m_cacheKey, weak->items(), true);
-    });
+    ListLoading::wire(this, collection);
     return collection;
 }
 
@@ -275,25 +291,7 @@ void CommentsBaseObject::LoadCompleted()
 
 QCoro::Task<> CommentsBaseObject::LoadItems(bool isNetworkAvailable, bool addcache)
 {
-    QPointer<CommentsBaseObject> self(this);
-    m_addCache = addcache;
-    std::optional<ItemList<CommentsSchema>> cached;
-    if (m_kindOfDataLoaded == KindOfDataLoaded::Empty) {
-        auto fromCache = co_await AppCache::GetItemsAsync<CommentsSchema>(m_cacheKey);
-        if (!self)
-            co_return;
-        if (fromCache) {
-            cached = fromCache;
-            m_kindOfDataLoaded = KindOfDataLoaded::FromCache;
-            setComments(plainList(*cached, this));
-        }
-    }
-    if (isNetworkAvailable && m_kindOfDataLoaded != KindOfDataLoaded::FromDataSource) {
-        m_kindOfDataLoaded = KindOfDataLoaded::FromDataSource;
-        setComments(newCollection(cached));
-    }
-    if (!isNetworkAvailable)
-        setProgressBarVisibility(Visibility::Collapsed);
+    return ListLoading::LoadItems<CommentsSchema>(this, isNetworkAvailable, addcache, &CommentsBaseObject::setComments);
 }
 
 void CommentsBaseObject::RefreshItems()
@@ -306,7 +304,7 @@ void CommentsBaseObject::RefreshItems()
 
 QCoro::Task<> CommentsBaseObject::LoadPostComments(bool dorefresh)
 {
-    return loadThroughSource<CommentsSchema>(this, dorefresh, &CommentsBaseObject::setComments);
+    return ListLoading::LoadItem<CommentsSchema>(this, dorefresh, &CommentsBaseObject::setComments);
 }
 
 QCoro::Task<> CommentsBaseObject::RefreshComments(Visibility)

@@ -19,6 +19,9 @@ namespace Veltora::Data {
 // What a list view model shows.
 enum class KindOfDataLoaded { Empty = 0, FromCache = 1, FromDataSource = 2 };
 
+// The loading policy both list view models share (in ViewModelBases.cpp).
+struct ListLoading;
+
 // The loading policy of the article lists and of the article page:
 //  - the first load shows the list cached under CacheKey, then (online) a paged
 //    collection that starts with the cached items and replaces them with the first page;
@@ -106,6 +109,8 @@ protected:
     virtual std::shared_ptr<IDataSource<NewsSchema>> CreateDataSource() = 0;
 
 private:
+    friend struct ListLoading;
+
     QObject *selectedItemObject() const { return m_selectedItem.data(); }
     void setSelectedItemObject(QObject *o) { setSelectedItem(qobject_cast<NewsSchema *>(o)); }
     QObject *navigationItemObject() const { return m_navigationItem.data(); }
@@ -200,6 +205,8 @@ protected:
     virtual std::shared_ptr<IDataSource<CommentsSchema>> CreateDataSource() = 0;
 
 private:
+    friend struct ListLoading;
+
     CommentsCollection *newCollection(const std::optional<ItemList<CommentsSchema>> &cached);
     void LoadStarted();
     void LoadCompleted();
