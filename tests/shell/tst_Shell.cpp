@@ -423,6 +423,14 @@ private slots:
         QDir().mkpath(dir);
         const QString name = theme.isEmpty() ? QString::number(width) : QStringLiteral("%1-%2").arg(width).arg(theme.toLower());
         QVERIFY(shot.save(dir + QStringLiteral("/main-%1.png").arg(name)));
+        if (width == 1400 && theme.isEmpty()) {
+            App::RootPage->ViewModel()->ToggleSplitViewPaneCommand()->Execute({});
+            QTRY_VERIFY(App::RootPage->SplitView()->IsPaneOpen());
+            QQuickItem *paneRoot = App::RootPage->findElement(QStringLiteral("PaneRoot"));
+            QVERIFY(paneRoot);
+            QTRY_COMPARE(paneRoot->width(), App::RootPage->SplitView()->OpenPaneLength()); // widened
+            QVERIFY(window->grabWindow().save(dir + QStringLiteral("/main-1400-menu.png")));
+        }
         if (width == 360 && theme.isEmpty()) {
             // The pane button of the top bar, clicked as a user would.
             QQuickItem *button = App::RootPage->findElement(QStringLiteral("PaneButton"));
