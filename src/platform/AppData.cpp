@@ -119,29 +119,18 @@ QString g_testRoot;
 
 QString appFolderName() { return QStringLiteral("veltora"); }
 
-QString configDir()
+// A per-user folder of the application, or its part of the test root.
+QString userFolder(QStandardPaths::StandardLocation location, const QString &testPart)
 {
     QMutexLocker lock(&g_rootMutex);
     if (!g_testRoot.isEmpty())
-        return g_testRoot + QStringLiteral("/config");
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') + appFolderName();
+        return g_testRoot + QLatin1Char('/') + testPart;
+    return QStandardPaths::writableLocation(location) + QLatin1Char('/') + appFolderName();
 }
 
-QString dataDir()
-{
-    QMutexLocker lock(&g_rootMutex);
-    if (!g_testRoot.isEmpty())
-        return g_testRoot + QStringLiteral("/data");
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/') + appFolderName();
-}
-
-QString cacheDir()
-{
-    QMutexLocker lock(&g_rootMutex);
-    if (!g_testRoot.isEmpty())
-        return g_testRoot + QStringLiteral("/cache");
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QLatin1Char('/') + appFolderName();
-}
+QString configDir() { return userFolder(QStandardPaths::GenericConfigLocation, QStringLiteral("config")); }
+QString dataDir() { return userFolder(QStandardPaths::GenericDataLocation, QStringLiteral("data")); }
+QString cacheDir() { return userFolder(QStandardPaths::GenericCacheLocation, QStringLiteral("cache")); }
 
 QString ensured(const QString &path)
 {
