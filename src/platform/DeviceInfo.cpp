@@ -98,6 +98,14 @@ std::optional<bool> keyboardFromSysfs()
     return false;
 }
 
+// The value a test set for a reading, if it set one.
+template<class T>
+std::optional<T> overridden(std::optional<T> DeviceInfo::Overrides::*reading)
+{
+    QMutexLocker lock(&g_mutex);
+    return g_overrides.*reading;
+}
+
 } // namespace
 
 QString DeviceInfo::chassisFromDmiType(int t)
@@ -128,31 +136,22 @@ QString DeviceInfo::familyForChassis(const QString &chassis)
 
 QString DeviceInfo::chassis()
 {
-    {
-        QMutexLocker lock(&g_mutex);
-        if (g_overrides.chassis)
-            return *g_overrides.chassis;
-    }
+    if (const auto v = overridden(&DeviceInfo::Overrides::chassis))
+        return *v;
     return cachedChassis();
 }
 
 QString DeviceInfo::deviceFamily()
 {
-    {
-        QMutexLocker lock(&g_mutex);
-        if (g_overrides.deviceFamily)
-            return *g_overrides.deviceFamily;
-    }
+    if (const auto v = overridden(&DeviceInfo::Overrides::deviceFamily))
+        return *v;
     return familyForChassis(chassis());
 }
 
 bool DeviceInfo::touchPresent()
 {
-    {
-        QMutexLocker lock(&g_mutex);
-        if (g_overrides.touchPresent)
-            return *g_overrides.touchPresent;
-    }
+    if (const auto v = overridden(&DeviceInfo::Overrides::touchPresent))
+        return *v;
     const QString c = chassis();
     if (c == QLatin1String("tablet") || c == QLatin1String("convertible"))
         return true;
@@ -161,11 +160,8 @@ bool DeviceInfo::touchPresent()
 
 bool DeviceInfo::keyboardPresent()
 {
-    {
-        QMutexLocker lock(&g_mutex);
-        if (g_overrides.keyboardPresent)
-            return *g_overrides.keyboardPresent;
-    }
+    if (const auto v = overridden(&DeviceInfo::Overrides::keyboardPresent))
+        return *v;
     if (const auto fromSysfs = keyboardFromSysfs())
         return *fromSysfs;
     return !isHandheld(chassis());
@@ -173,11 +169,8 @@ bool DeviceInfo::keyboardPresent()
 
 QByteArray DeviceInfo::machineId()
 {
-    {
-        QMutexLocker lock(&g_mutex);
-        if (g_overrides.machineId)
-            return *g_overrides.machineId;
-    }
+    if (const auto v = overridden(&DeviceInfo::Overrides::machineId))
+        return *v;
     QByteArray id = readSmallFile(QStringLiteral("/etc/machine-id"));
     if (id.isEmpty())
         id = readSmallFile(QStringLiteral("/var/lib/dbus/machine-id"));
@@ -186,21 +179,15 @@ QByteArray DeviceInfo::machineId()
 
 QString DeviceInfo::systemManufacturer()
 {
-    {
-        QMutexLocker lock(&g_mutex);
-        if (g_overrides.systemManufacturer)
-            return *g_overrides.systemManufacturer;
-    }
+    if (const auto v = overridden(&DeviceInfo::Overrides::systemManufacturer))
+        return *v;
     return QString::fromUtf8(readSmallFile(QStringLiteral("/sys/class/dmi/id/sys_vendor")));
 }
 
 QString DeviceInfo::systemProductName()
 {
-    {
-        QMutexLocker lock(&g_mutex);
-        if (g_overrides.systemProductName)
-            return *g_overrides.systemProductName;
-    }
+    if (const auto v = overridden(&DeviceInfo::Overrides::systemProductName))
+        return *v;
     return QString::fromUtf8(readSmallFile(QStringLiteral("/sys/class/dmi/id/product_name")));
 }
 
