@@ -7,6 +7,7 @@
 #include "Views/NewsList.h"
 #include "Views/ViewsQmlTypes.h"
 #include "Controls/ImagingQmlTypes.h"
+#include "Controls/ShellControlsQmlTypes.h"
 #include "Controls/ViewerQmlTypes.h"
 #include "data/AppCache.h"
 #include "data/AppGlobals.h"
@@ -90,6 +91,18 @@ class tst_Shell : public QObject
     {
         auto *items = feedItems(newsPage());
         return items && items->count() > 0;
+    }
+
+    static QQuickItem *findInWindow(QQuickWindow *window, const QString &name)
+    {
+        QList<QQuickItem *> pending{window->contentItem()};
+        while (!pending.isEmpty()) {
+            QQuickItem *next = pending.takeLast();
+            if (next->objectName() == name)
+                return next;
+            pending.append(next->childItems());
+        }
+        return nullptr;
     }
 
     // Every picture laid out in the window has arrived from the test server.
@@ -288,6 +301,29 @@ private slots:
         pull->Scroller_DirectManipulationCompleted();
         QTRY_COMPARE(dialogs->shown.size(), 2);
         QCOMPARE(feedItems(page)->count(), shownCount);
+    }
+
+    void offlineNoticeInTheWindow()
+    {
+        // The window's own dialog, answered by a click on its command.
+        auto presenter = Controls::shellDialogPresenter();
+        Platform::MessageDialog::setPresenter(presenter);
+        goOffline();
+        start();
+        QQuickWindow *window = app->window();
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY(presenter->Showing());
+        QQuickItem *content = nullptr;
+        QQuickItem *ok = nullptr;
+        QTRY_VERIFY((content = findInWindow(window, QStringLiteral("MessageDialogContent")))
+                    && (ok = findInWindow(window, QStringLiteral("DialogCommand0"))) && ok->isVisible());
+        QCOMPARE(content->property("text").toString(), QStringLiteral("Нет подключения к интернету"));
+        QCOMPARE(ok->property("text").toString(), QStringLiteral("OK"));
+        QTRY_VERIFY(ok->width() > 0 && ok->opacity() == 1.0); // the popup's entry transition ended
+        const QPointF centre = ok->mapToScene(QPointF(ok->width() / 2, ok->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+        QTRY_VERIFY(!presenter->Showing());
     }
 
     void offlineStartShowsTheCachedFeed()
