@@ -223,6 +223,26 @@ private slots:
         QTRY_VERIFY(feedItems(newsPage())->count() > first);
     }
 
+    void goToTopAfterScrolling()
+    {
+        start();
+        QQuickWindow *window = app->window();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY(feedShown());
+        QQuickItem *list = newsPage()->findElement(QStringLiteral("MainPostsList"));
+        QQuickItem *button = newsPage()->findElement(QStringLiteral("GoToTop"));
+        QVERIFY(list && button);
+        QTRY_VERIFY(Controls::ListViewExtensions::itemCount(list) > 0);
+        QCOMPARE(button->opacity(), 0.0);
+        // More than half the window's height down: the button fades in, not quite opaque.
+        Controls::ListViewExtensions::SetVerticalOffset(list, window->height() * 0.5 + 40, true);
+        QTRY_COMPARE(button->opacity(), 0.8);
+        const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+        QTRY_COMPARE(Controls::ListViewExtensions::GetVerticalOffset(list), 0.0);
+        QTRY_COMPARE(button->opacity(), 0.0);
+    }
+
     void refreshByButtonAndByPull()
     {
         start();
