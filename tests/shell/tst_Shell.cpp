@@ -243,6 +243,41 @@ private slots:
         QTRY_COMPARE(button->opacity(), 0.0);
     }
 
+    void articleByClickAndBackByKeyAndButton()
+    {
+        start();
+        QQuickWindow *window = app->window();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY(feedShown());
+        auto *page = newsPage();
+        auto *items = feedItems(page);
+        QQuickItem *first = nullptr;
+        QTRY_VERIFY((first = findInWindow(window, QStringLiteral("FeedItem0"))) && first->width() > 0);
+        const auto *article = qobject_cast<Data::NewsSchema *>(items->get(0));
+        QVERIFY(article);
+        const QString title = article->Title();
+        const QPointF centre = first->mapToScene(QPointF(first->width() / 2, first->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+        QTRY_COMPARE(App::RootPage->LeftFrame()->SourcePageType(), QStringLiteral("ArticleDetail"));
+        QCOMPARE(App::RootPage->LeftFrame()->Content()->property("Heading").toString(), title);
+        // Alt+Left goes back to the same list, untouched.
+        QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
+        QTRY_COMPARE(App::RootPage->LeftFrame()->SourcePageType(), QStringLiteral("NewsList"));
+        QCOMPARE(feedItems(page), items);
+        // Again, and back by the top bar's button, shown only while there is somewhere to go back to.
+        QTRY_VERIFY(first->isVisible());
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+        QTRY_COMPARE(App::RootPage->LeftFrame()->SourcePageType(), QStringLiteral("ArticleDetail"));
+        QQuickItem *back = App::RootPage->findElement(QStringLiteral("BackButton"));
+        QVERIFY(back);
+        QTRY_VERIFY(back->isVisible());
+        const QPointF backCentre = back->mapToScene(QPointF(back->width() / 2, back->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, {}, backCentre.toPoint());
+        QTRY_COMPARE(App::RootPage->LeftFrame()->SourcePageType(), QStringLiteral("NewsList"));
+        QTRY_VERIFY(!back->isVisible());
+        QCOMPARE(feedItems(page), items);
+    }
+
     void refreshByButtonAndByPull()
     {
         start();
