@@ -269,8 +269,10 @@ private slots:
         QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
         QTRY_COMPARE(App::RootPage->LeftFrame()->SourcePageType(), QStringLiteral("ArticleDetail"));
         QQuickItem *back = App::RootPage->findElement(QStringLiteral("BackButton"));
-        QVERIFY(back);
-        QTRY_VERIFY(back->isVisible());
+        QQuickItem *paneButton = App::RootPage->findElement(QStringLiteral("PaneButton"));
+        QVERIFY(back && paneButton);
+        // Shown, and the bar laid out again (until then the pane button still sits on top of it).
+        QTRY_VERIFY(back->isVisible() && paneButton->x() >= back->x() + back->width());
         const QPointF backCentre = back->mapToScene(QPointF(back->width() / 2, back->height() / 2));
         QTest::mouseClick(window, Qt::LeftButton, {}, backCentre.toPoint());
         QTRY_COMPARE(App::RootPage->LeftFrame()->SourcePageType(), QStringLiteral("NewsList"));
