@@ -210,11 +210,16 @@ void MainPage::setIV(QObject *viewer)
             const int index = mo->indexOfSignal(signal);
             if (index >= 0)
                 connect(viewer, mo->method(index), this,
-                        metaObject()->method(metaObject()->indexOfMethod("IVChanged()")));
+                        metaObject()->method(metaObject()->indexOfSlot("ImageViewerShownOrHidden()")));
         }
     }
     emit IVChanged();
     UpdateBackButtonVisibility();
+}
+
+void MainPage::ImageViewerShownOrHidden()
+{
+    App::UpdateBackButtonVisibility();
 }
 
 void MainPage::UpdateBackButtonVisibility()

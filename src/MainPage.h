@@ -219,6 +219,10 @@ public:
     // Width thresholds of the window states.
     static QString windowStateFor(double width);
 
+private slots:
+    // The shared picture viewer opened or closed: the back button follows.
+    void ImageViewerShownOrHidden();
+
 signals:
     void IVChanged();
     void LoadedStateChanged();

@@ -50,6 +50,33 @@ Data::ObservableCollectionBase *feedItems(Views::ArticleListPage *page)
 }
 } // namespace
 
+// What the shell asks of the shared picture viewer: its open flag, its two events, hide and
+// leaving full screen.
+class StandInViewer : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool IsOpen MEMBER IsOpen)
+public:
+    bool IsOpen = false;
+    int hidden = 0;
+    int leftFullScreen = 0;
+    Q_INVOKABLE void Hide()
+    {
+        ++hidden;
+        IsOpen = false;
+        emit ImageViewerUnloaded();
+    }
+    Q_INVOKABLE void ExitFS() { ++leftFullScreen; }
+    void open()
+    {
+        IsOpen = true;
+        emit ImageViewerLoaded();
+    }
+signals:
+    void ImageViewerLoaded();
+    void ImageViewerUnloaded();
+};
+
 class tst_Shell : public QObject
 {
     Q_OBJECT
@@ -431,6 +458,38 @@ private slots:
         App::RootPage->MenuItemClicked(1);
         QCOMPARE(App::RootPage->LeftFrame()->SourcePageType(), QStringLiteral("CommentsList"));
         QTRY_VERIFY(!split->IsSwipeablePaneOpen());
+    }
+
+    void viewerFirstOnBack()
+    {
+        start();
+        QTRY_VERIFY(feedShown());
+        auto &nav = Platform::SystemNavigationManager::instance();
+        StandInViewer viewer;
+        App::RootPage->setIV(&viewer);
+        QVERIFY(!nav.AppViewBackButtonVisible());
+        // On the first page the back button shows only while the viewer is open.
+        viewer.open();
+        QVERIFY(nav.AppViewBackButtonVisible());
+        App::RootPage->ViewModel()->ToggleSplitViewPaneCommand()->Execute({});
+        QVERIFY(App::RootPage->SplitView()->IsSwipeablePaneOpen());
+        QVERIFY(nav.RequestBack()); // the viewer goes before the pane
+        QCOMPARE(viewer.hidden, 1);
+        QVERIFY(App::RootPage->SplitView()->IsSwipeablePaneOpen());
+        QVERIFY(!nav.AppViewBackButtonVisible());
+        QVERIFY(nav.RequestBack());
+        QVERIFY(!App::RootPage->SplitView()->IsSwipeablePaneOpen());
+        QVERIFY(!nav.RequestBack());
+        // The hardware button in full screen leaves full screen and keeps the viewer.
+        viewer.open();
+        app->window()->showFullScreen();
+        QTRY_COMPARE(app->window()->visibility(), QWindow::FullScreen);
+        Platform::BackRequestedEventArgs press;
+        app->OnBackPressed(press);
+        QVERIFY(press.Handled);
+        QCOMPARE(viewer.leftFullScreen, 1);
+        QCOMPARE(viewer.hidden, 1);
+        App::RootPage->setIV(nullptr);
     }
 
     void toastActivation_data()
