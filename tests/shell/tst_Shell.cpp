@@ -201,6 +201,7 @@ private slots:
         QCOMPARE(shell->favoritesitem->Visibility(), Data::Visibility::Collapsed);
         QCOMPARE(shell->repliesitem->Visibility(), Data::Visibility::Collapsed);
         QVERIFY(shell->AuthorisePageButtonVisible());
+        QCOMPARE(shell->repliesitem->CounterVisibility(), Data::Visibility::Collapsed);
         QCOMPARE(shell->newsitem->BorderOpacity(), 1.0);
         const auto feed = site->server().journalFor(QStringLiteral("/client/main/get_all.php"));
         QVERIFY(!feed.isEmpty());
@@ -220,6 +221,10 @@ private slots:
         QTRY_COMPARE(shell->favoritesitem->Visibility(), Data::Visibility::Visible);
         QVERIFY(shell->ProfilePageButtonVisible());
         QCOMPARE(shell->CurrentUserName(), site->server().customer().name);
+        // The replies counter comes from the user's counters on the server.
+        QTRY_COMPARE(shell->repliesitem->CounterVisibility(), Data::Visibility::Visible);
+        QVERIFY(shell->repliesitem->Counter() > 0);
+        QVERIFY(!site->server().journalFor(QStringLiteral("/client/main/get_all_userinfo.php")).isEmpty());
         QVERIFY(shell->repliesitem->PageConfig()->URL.startsWith(QStringLiteral("/client/main/get_replist.php?isuwp=1&auth_code=") + uid + "::"));
         // The favourites open from the menu and list the user's articles.
         shell->MenuItemClicked(2);
