@@ -241,6 +241,39 @@ private slots:
         QCOMPARE(shell->favoritesitem->Visibility(), Data::Visibility::Collapsed);
     }
 
+    void storedPasswordMovesToTheCredentialStore()
+    {
+        // An older record kept the password inside: it moves to the credential store.
+        const auto account = site->server().customer();
+        const QString legacy = QStringLiteral(R"({"ID":"%1","Name":"%2","Avatar":"","RepliesCount":null,"UserType":0,"Password":"%3"})")
+                                   .arg(account.uid, account.name, account.token);
+        Platform::AppData::roamingSettings().setValue(QStringLiteral("HighPriority"), legacy);
+        start({}, false);
+        QTRY_VERIFY(Data::AppGlobals::Current().CurrentUser().has_value());
+        QCOMPARE(Data::AppGlobals::Current().CurrentUser()->Password, account.token);
+        const QString stored = Platform::AppData::roamingSettings().value(QStringLiteral("HighPriority")).toString();
+        QVERIFY(stored.contains(account.uid));
+        QVERIFY(!stored.contains(QStringLiteral("Password")));
+        QVERIFY(!stored.contains(account.token));
+        QCOMPARE(env->credentials().peek(Platform::CredentialStore::applicationResource(), account.uid),
+                 std::optional<QString>(account.token));
+        QCOMPARE(Platform::AppData::localSettings().value(QStringLiteral("UserID")).toString(), account.uid);
+    }
+
+    void signedOutRecordDropsTheStaleEntry()
+    {
+        // Signed out ("HighPriority" empty) with what a former user left behind.
+        Platform::AppData::roamingSettings().setValue(QStringLiteral("HighPriority"), QString());
+        Platform::AppData::localSettings().setValue(QStringLiteral("UserID"), QStringLiteral("1001"));
+        QCoro::waitFor(env->credentials().Add(Platform::CredentialStore::applicationResource(), QStringLiteral("1001"),
+                                              QStringLiteral("old")));
+        start({}, false);
+        QTRY_VERIFY(!Platform::AppData::localSettings().contains(QStringLiteral("UserID")));
+        QTRY_VERIFY(!env->credentials().contains(Platform::CredentialStore::applicationResource(), QStringLiteral("1001")));
+        QVERIFY(!Data::AppGlobals::Current().CurrentUser());
+        QCOMPARE(App::RootPage->favoritesitem->Visibility(), Data::Visibility::Collapsed);
+    }
+
     void feedPagesAsItScrolls()
     {
         start();
