@@ -590,6 +590,7 @@ private slots:
         QTest::newRow("800") << 800 << QString();
         QTest::newRow("1400") << 1400 << QString();
         QTest::newRow("800 dark") << 800 << QStringLiteral("Dark");
+        QTest::newRow("360 dark") << 360 << QStringLiteral("Dark");
     }
     void screenshots()
     {
@@ -621,7 +622,7 @@ private slots:
             QTRY_COMPARE(paneRoot->width(), App::RootPage->SplitView()->OpenPaneLength()); // widened
             QVERIFY(window->grabWindow().save(dir + QStringLiteral("/main-1400-menu.png")));
         }
-        if (width == 360 && theme.isEmpty()) {
+        if (width == 360) {
             // The pane button of the top bar, clicked as a user would.
             QQuickItem *button = App::RootPage->findElement(QStringLiteral("PaneButton"));
             QVERIFY(button);
@@ -629,7 +630,7 @@ private slots:
             QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
             QTRY_VERIFY(App::RootPage->SplitView()->IsSwipeablePaneOpen());
             QTRY_COMPARE(App::RootPage->SplitView()->TranslateX(), 0.0); // the opening animation ran
-            QVERIFY(window->grabWindow().save(dir + QStringLiteral("/main-360-menu.png")));
+            QVERIFY(window->grabWindow().save(dir + QStringLiteral("/main-%1-menu.png").arg(name)));
         }
     }
 };
