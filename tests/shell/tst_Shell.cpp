@@ -14,9 +14,11 @@
 #include "data/UserStorage.h"
 #include "data/NavigationServices.h"
 #include "data/QmlTypes.h"
+#include "data/Utility.h"
 #include "framework/ListViewExtensions.h"
 #include "platform/Activation.h"
 #include "platform/AppData.h"
+#include "platform/BackgroundTaskRegistration.h"
 #include "platform/BackNavigation.h"
 #include "platform/ConnectionStatus.h"
 #include "platform/CredentialStore.h"
@@ -272,6 +274,23 @@ private slots:
         QTRY_VERIFY(!env->credentials().contains(Platform::CredentialStore::applicationResource(), QStringLiteral("1001")));
         QVERIFY(!Data::AppGlobals::Current().CurrentUser());
         QCOMPARE(App::RootPage->favoritesitem->Visibility(), Data::Visibility::Collapsed);
+    }
+
+    void launchingTwiceKeepsOneShellAndOneTask()
+    {
+        start({}, false);
+        auto *shell = App::RootPage;
+        QCoro::waitFor(app->OnLaunched());
+        QCOMPARE(App::RootPage, shell);
+        QCOMPARE(Platform::BackgroundTaskRegistration::AllTasks(), QStringList{QStringLiteral("ToastBackgroundTask")});
+        QCOMPARE(Platform::BackgroundTaskRegistration::entryPoint(QStringLiteral("ToastBackgroundTask")),
+                 QStringLiteral("BackgroundTaskComponent.ToastNotificationBackgroundTask"));
+        QCOMPARE(Platform::BackgroundTaskRegistration::trigger(QStringLiteral("ToastBackgroundTask")),
+                 QStringLiteral("ToastNotificationActionTrigger"));
+        // The darker accent the markup uses is derived from the accent.
+        const QColor accent = Platform::Theme::instance().AccentColor();
+        QCOMPARE(Platform::Theme::instance().DarkerAccentColor(), Data::Utility::GetDarkerColor(accent));
+        QVERIFY(Platform::Theme::instance().DarkerAccentColor() != accent);
     }
 
     void feedPagesAsItScrolls()
