@@ -1,6 +1,7 @@
 #include "MainPage.h"
 
 #include "App.h"
+#include "Controls/ImageViewer/ImageViewer.h"
 #include "data/AppGlobals.h"
 #include "data/AppLogs.h"
 #include "data/UserInfo.h"
@@ -392,6 +393,8 @@ void MainPage::SplitView_Loaded()
     if (_isSplitViewloaded)
         return;
     _isSplitViewloaded = true;
+    // The picture viewer collapses the top bar and changes the menu's swipe area while it is open.
+    Controls::ImageViewer::setShell(m_splitView, TitleBar());
     emit LoadedStateChanged();
 }
 
