@@ -14,6 +14,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+// Pictures decode and pages arrive on other threads; a busy machine (a parallel test run)
+// can take longer than QTRY's default five seconds.
+static constexpr int LoadTimeoutMs = 30000;
+
 using namespace Veltora::Controls;
 using Veltora::Platform::ManualClock;
 using Veltora::Platform::MonotonicClock;
@@ -176,7 +180,7 @@ private slots:
         QVERIFY(gif);
         QSignalSpy opened(gif, &GifControl::ImageOpened);
         QSignalSpy shown(gif, &GifControl::FrameShown);
-        QTRY_COMPARE(opened.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, LoadTimeoutMs);
         QVERIFY(gif->IsPlaying());
         QCOMPARE(gif->TimerInterval(), qint64(100));
 
@@ -184,7 +188,7 @@ private slots:
         clock.advance(99);
         QCOMPARE(shown.count(), 0);
         clock.advance(1);
-        QTRY_COMPARE(shown.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, LoadTimeoutMs);
         QCOMPARE(gif->TimerInterval(), qint64(50));
         QImage image = gif->CurrentImage();
         QCOMPARE(image.size(), QSize(4, 2));
@@ -194,7 +198,7 @@ private slots:
         clock.advance(49);
         QCOMPARE(shown.count(), 1);
         clock.advance(1);
-        QTRY_COMPARE(shown.count(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 2, LoadTimeoutMs);
         image = gif->CurrentImage();
         QCOMPARE(at(image, 0, 0), Red);
         QCOMPARE(at(image, 1, 0), Green);
@@ -203,7 +207,7 @@ private slots:
 
         // Frame 2 (disposal 2) replaces the canvas with itself at its own size.
         clock.advance(30);
-        QTRY_COMPARE(shown.count(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 3, LoadTimeoutMs);
         image = gif->CurrentImage();
         QCOMPARE(image.size(), QSize(2, 1));
         QCOMPARE(at(image, 0, 0), Blue);
@@ -211,14 +215,14 @@ private slots:
 
         // Frame 3 merges onto that canvas.
         clock.advance(100);
-        QTRY_COMPARE(shown.count(), 4);
+        QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 4, LoadTimeoutMs);
         image = gif->CurrentImage();
         QCOMPARE(at(image, 0, 0), Green);
         QCOMPARE(at(image, 1, 0), Blue);
         QCOMPARE(gif->Index(), 0); // wrapped, looping
 
         clock.advance(30);
-        QTRY_COMPARE(shown.count(), 5);
+        QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 5, LoadTimeoutMs);
         QCOMPARE(shown.last().first().toInt(), 0);
         QCOMPARE(gif->CurrentImage().size(), QSize(4, 2));
     }
@@ -227,17 +231,17 @@ private slots:
     {
         GifControl *gif = create(fixtureFile(), true, false);
         QSignalSpy shown(gif, &GifControl::FrameShown);
-        QTRY_VERIFY(gif->IsPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(gif->IsPlaying(), LoadTimeoutMs);
         for (qint64 step : {100, 50, 30}) {
             const int before = int(shown.count());
             clock.advance(step);
-            QTRY_COMPARE(int(shown.count()), before + 1);
+            QTRY_COMPARE_WITH_TIMEOUT(int(shown.count()), before + 1, LoadTimeoutMs);
         }
         // The last frame, then Stop shows frame 0 again and playing ends.
         clock.advance(100);
-        QTRY_COMPARE(int(shown.count()), 5);
+        QTRY_COMPARE_WITH_TIMEOUT(int(shown.count()), 5, LoadTimeoutMs);
         QCOMPARE(shown.at(3).first().toInt(), 3);
-        QTRY_VERIFY(!gif->IsPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(!gif->IsPlaying(), LoadTimeoutMs);
         QCOMPARE(shown.last().first().toInt(), 0);
         QCOMPARE(gif->CurrentImage().size(), QSize(4, 2));
         const int count = int(shown.count());
@@ -249,14 +253,14 @@ private slots:
     {
         GifControl *gif = create(fixtureFile(), false);
         QSignalSpy shown(gif, &GifControl::FrameShown);
-        QTRY_COMPARE(shown.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, LoadTimeoutMs);
         QCOMPARE(shown.first().first().toInt(), 0);
         QVERIFY(!gif->IsPlaying());
         clock.advance(1000);
         QCOMPARE(shown.count(), 1);
         gif->Play();
         clock.advance(100);
-        QTRY_COMPARE(shown.count(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 2, LoadTimeoutMs);
     }
 
     void unloadSuspendsAndResumes()
@@ -264,9 +268,9 @@ private slots:
         GifControl *gif = create(fixtureFile());
         QSignalSpy opened(gif, &GifControl::ImageOpened);
         QSignalSpy shown(gif, &GifControl::FrameShown);
-        QTRY_COMPARE(opened.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, LoadTimeoutMs);
         clock.advance(100);
-        QTRY_COMPARE(shown.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, LoadTimeoutMs);
         gif->setParentItem(nullptr); // leaves the window
         QVERIFY(!gif->TimerRunning());
         QVERIFY(gif->IsPlaying());
@@ -275,7 +279,7 @@ private slots:
         gif->setParentItem(window->contentItem());
         QVERIFY(gif->TimerRunning());
         clock.advance(50);
-        QTRY_COMPARE(shown.count(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 2, LoadTimeoutMs);
         QCOMPARE(shown.last().first().toInt(), 1); // the next frame, not the first again
         QCOMPARE(opened.count(), 1);               // not read again
     }
@@ -284,9 +288,9 @@ private slots:
     {
         GifControl *gif = create(fixtureFile());
         QSignalSpy shown(gif, &GifControl::FrameShown);
-        QTRY_VERIFY(gif->IsPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(gif->IsPlaying(), LoadTimeoutMs);
         clock.advance(100);
-        QTRY_COMPARE(shown.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, LoadTimeoutMs);
         gif->setSource(QUrl());
         QVERIFY(!gif->IsPlaying());
         QVERIFY(!gif->TimerRunning());
@@ -304,14 +308,14 @@ private slots:
         GifControl *gif = create(QUrl(server.url("/images/anim.gif")));
         QSignalSpy failed(gif, &GifControl::ImageFailed);
         QSignalSpy opened(gif, &GifControl::ImageOpened);
-        QTRY_COMPARE(failed.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, LoadTimeoutMs);
         QVERIFY(!failed.first().first().value<Veltora::Html::ExceptionEventArgs>().message().isEmpty());
         QCOMPARE(opened.count(), 0);
         QCOMPARE(gif->FrameCount(), 0);
 
         // The server's own animated picture plays.
         gif->setSource(QUrl(server.url("/images/anim.gif?again")));
-        QTRY_COMPARE(opened.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, LoadTimeoutMs);
         QCOMPARE(gif->FrameCount(), 4);
         QCOMPARE(failed.count(), 1);
     }
@@ -319,3 +323,4 @@ private slots:
 
 QTEST_MAIN(TestGifControl)
 #include "tst_GifControl.moc"
+

@@ -17,6 +17,10 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+// Pictures decode and pages arrive on other threads; a busy machine (a parallel test run)
+// can take longer than QTRY's default five seconds.
+static constexpr int LoadTimeoutMs = 30000;
+
 using namespace Veltora;
 using namespace Veltora::Data;
 
@@ -103,7 +107,7 @@ private slots:
         QQuickItem *list = view.list.get();
 
         // The view asks for the first page by itself; the cached items are in first.
-        QTRY_COMPARE(completed.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 1, LoadTimeoutMs);
         QVERIFY(inserted.count() >= 1);
         const auto firstInsert = inserted.first();
         QCOMPARE(firstInsert.at(1).toInt(), 0);
@@ -126,7 +130,7 @@ private slots:
         QCOMPARE(site->journalFor(QStringLiteral("/client/main/get_all.php")).size(), 1);
 
         QMetaObject::invokeMethod(list, "positionViewAtEnd");
-        QTRY_COMPARE(completed.count(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 2, LoadTimeoutMs);
         QCOMPARE(completed.at(1).first().toUInt(), 20u);
         QCOMPARE(collection.count(), 40);
         QCOMPARE(collection.CurrentPage(), 2u);
@@ -151,12 +155,12 @@ private slots:
         QVERIFY(view.list);
         QQuickItem *list = view.list.get();
 
-        QTRY_COMPARE(started.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, LoadTimeoutMs);
         QCOMPARE(completed.count(), 0);
-        QTRY_COMPARE(shownTexts(list), (QStringList{QStringLiteral("Из кэша 1"), QStringLiteral("Из кэша 2")}));
+        QTRY_COMPARE_WITH_TIMEOUT(shownTexts(list), (QStringList{QStringLiteral("Из кэша 1"), QStringLiteral("Из кэша 2")}), LoadTimeoutMs);
         QVERIFY(!collection.canFetchMore(QModelIndex()));
 
-        QTRY_COMPARE(completed.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 1, LoadTimeoutMs);
         QVERIFY(!shownTexts(list).contains(QStringLiteral("Из кэша 1")));
         QCOMPARE(collection.count(), 20);
     }
@@ -176,7 +180,7 @@ private slots:
         QVERIFY(view.list);
         QQuickItem *list = view.list.get();
 
-        QTRY_COMPARE(completed.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 1, LoadTimeoutMs);
         QCOMPARE(completed.first().first().toUInt(), 10u);
         QCOMPARE(collection.count(), 10);
         QCOMPARE(inserted.first().at(1).toInt(), 0); // the cached comment went in first
@@ -187,7 +191,7 @@ private slots:
         QCOMPARE(shownTexts(list).first(), collection.at(0)->ComContent());
 
         QMetaObject::invokeMethod(list, "positionViewAtEnd");
-        QTRY_COMPARE(completed.count(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 2, LoadTimeoutMs);
         QCOMPARE(collection.count(), 20);
         requests = site->journalFor(QStringLiteral("/client/main/get_commentlist.php"));
         QCOMPARE(requests.size(), 2);
@@ -198,3 +202,4 @@ private slots:
 
 QTEST_MAIN(ListViewPagingTest)
 #include "tst_ListViewPaging.moc"
+
