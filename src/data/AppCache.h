@@ -39,7 +39,9 @@ public:
             if (item)
                 objects.append(item.data());
         }
-        co_await putText(key, QString::fromUtf8(Json::write(Json::toJsonArray(objects))), useStorageCache);
+        // Named first: GCC 12 mis-destroys temporaries inside a co_await expression.
+        const QString text = QString::fromUtf8(Json::write(Json::toJsonArray(objects)));
+        co_await putText(key, text, useStorageCache);
     }
 
     // The JSON list text under a key (memory first, then the file, remembered either way).

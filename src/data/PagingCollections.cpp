@@ -89,8 +89,11 @@ QCoro::Task<std::optional<IncrementalLoadingResult<NewsSchema>>> NewsCollection:
     if (_disposed || !Network::isConnected())
         co_return std::nullopt;
     QPointer<NewsCollection> self(this);
-    auto items = co_await fetchPage<NewsSchema, NewsReader>(this, QUrl(PageAddress(currentPage)), RequestTimeout,
-                                                            logSource());
+    // Named arguments: GCC 12 mis-destroys temporaries inside a co_await expression.
+    const QPointer<QObject> owner(this);
+    const QUrl address(PageAddress(currentPage));
+    const QString source = logSource();
+    auto items = co_await fetchPage<NewsSchema, NewsReader>(owner, address, RequestTimeout, source);
     if (!self || !items)
         co_return std::nullopt;
     if (items->isEmpty()) {
@@ -137,8 +140,10 @@ CommentsCollection::LoadPageItemsAsync(quint32 currentPage)
     if (_disposed || !Network::isConnected())
         co_return std::nullopt;
     QPointer<CommentsCollection> self(this);
-    auto items = co_await fetchPage<CommentsSchema, CommentsReader>(this, QUrl(PageAddress(currentPage)),
-                                                                    RequestTimeout, logSource());
+    const QPointer<QObject> owner(this);
+    const QUrl address(PageAddress(currentPage));
+    const QString source = logSource();
+    auto items = co_await fetchPage<CommentsSchema, CommentsReader>(owner, address, RequestTimeout, source);
     if (!self || !items)
         co_return std::nullopt;
     if (items->isEmpty()) {

@@ -46,7 +46,9 @@ QCoro::Task<UserInfo::UInfo> UserInfo::GetBothAsync()
     Platform::FormFields fields;
     fields.append({QStringLiteral("uid"), uid});
     fields.append({QStringLiteral("type"), QStringLiteral("both")});
-    const auto reply = co_await ServerCalls::postForm(QStringLiteral("/client/main/get_all_userinfo.php?isuwp=1"), fields, kGetBoth);
+    // Named arguments: GCC 12 mis-destroys temporaries inside a co_await expression.
+    const QString path = QStringLiteral("/client/main/get_all_userinfo.php?isuwp=1");
+    const auto reply = co_await ServerCalls::postForm(path, fields, kGetBoth);
     if (!reply || !ServerCalls::isAnswer(*reply))
         co_return UInfo{};
     const auto parsed = Json::read<UInfo>(reply->body);
@@ -225,13 +227,15 @@ QCoro::Task<int> ProcessFavorites::StartFavorite(QString pid, QString type, QStr
 {
     const QString path = location == QLatin1String("main") ? QStringLiteral("/client/main/process_favorites.php")
                                                            : QStringLiteral("/client/forum/forum_process_favorites.php");
-    co_return co_await processList(path, pid, type, QStringLiteral("checkid"));
+    const QString checkType = QStringLiteral("checkid");
+    co_return co_await processList(path, pid, type, checkType);
 }
 
 QCoro::Task<int> ProcessExclude::StartProcessExclude(QString pid, QString type)
 {
-    co_return co_await processList(QStringLiteral("/client/forum/forum_process_exclude.php"), pid, type,
-                                   QStringLiteral("checkexclude"));
+    const QString path = QStringLiteral("/client/forum/forum_process_exclude.php");
+    const QString checkType = QStringLiteral("checkexclude");
+    co_return co_await processList(path, pid, type, checkType);
 }
 
 } // namespace Veltora::Data

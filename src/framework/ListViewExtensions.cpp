@@ -184,7 +184,9 @@ QCoro::Task<> ListViewExtensions::ScrollToIndex(QQuickItem *list, int index)
     if (isVirtualizing) {
         previousX = GetHorizontalOffset(viewer);
         previousY = GetVerticalOffset(viewer);
-        co_await ScrollIntoViewAsync(viewer, index);
+        // Named first: GCC 12 mis-destroys temporaries inside a co_await expression.
+        const QVariant target(index);
+        co_await ScrollIntoViewAsync(viewer, target);
         if (!guard)
             co_return;
         QMetaObject::invokeMethod(viewer, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, container), Q_ARG(int, index));

@@ -49,8 +49,11 @@ QCoro::Task<HttpResponse> finish(QNetworkReply *raw, std::chrono::milliseconds t
             }
         });
     }
-    if (reply->isRunning())
-        co_await qCoro(reply.get()).waitForFinished(std::chrono::milliseconds(-1));
+    if (reply->isRunning()) {
+        // The wrapper is named: GCC 12 frees a temporary awaited in place too early.
+        auto wrapped = qCoro(reply.get());
+        co_await wrapped.waitForFinished(std::chrono::milliseconds(-1));
+    }
 
     HttpResponse response;
     response.timedOut = *timedOut;
