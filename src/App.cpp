@@ -143,7 +143,8 @@ QCoro::Task<> App::RestoreSignedInUser()
         Data::UserSettings::RemoveValue(UserIDKey);
         if (!staleId.isEmpty())
             co_await store.Remove(resource, staleId);
-        m_restored = true;
+        if (self)
+            m_restored = true;
         co_return;
     }
     if (Data::CurrentUser::storedJsonHasPassword(text.toUtf8())) {

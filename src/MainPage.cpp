@@ -352,23 +352,26 @@ QCoro::Task<> MainPage::SetupCurrentUser(bool registerChannel, bool gotoprofileP
 
 QCoro::Task<> MainPage::LogOut()
 {
+    QPointer<MainPage> self(this);
     co_await App::ClosePushChannel();
     const auto user = Data::AppGlobals::Current().CurrentUser();
     Data::AppGlobals::Current().setCurrentUser(std::nullopt);
     Data::UserSettings::RemoveValue(QStringLiteral("UserID"));
     Platform::AppData::roamingSettings().setValue(QStringLiteral("HighPriority"), QString(QLatin1String("")));
     Platform::AppData::SignalDataChanged();
-    favoritesitem->setVisibility(Data::Visibility::Collapsed);
-    favoritesitem->PageConfig()->URL = QStringLiteral("/client/main/get_favorites.php?uid=");
-    repliesitem->setVisibility(Data::Visibility::Collapsed);
-    repliesitem->PageConfig()->URL = QStringLiteral("/client/main/get_replist.php?isuwp=1&auth_code=");
-    m_profileVisible = false;
-    // The shown name and avatar go back to the signed-out defaults.
-    m_userName = QString::fromUtf8(DefaultUserName);
-    m_userAvatar = QString::fromLatin1(DefaultAvatar);
-    emit AccountChanged();
+    // The sign-out completes also when the page went while the channel closed.
+    if (self) {
+        favoritesitem->setVisibility(Data::Visibility::Collapsed);
+        favoritesitem->PageConfig()->URL = QStringLiteral("/client/main/get_favorites.php?uid=");
+        repliesitem->setVisibility(Data::Visibility::Collapsed);
+        repliesitem->PageConfig()->URL = QStringLiteral("/client/main/get_replist.php?isuwp=1&auth_code=");
+        m_profileVisible = false;
+        // The shown name and avatar go back to the signed-out defaults.
+        m_userName = QString::fromUtf8(DefaultUserName);
+        m_userAvatar = QString::fromLatin1(DefaultAvatar);
+        emit AccountChanged();
+    }
     if (user) {
-        QPointer<MainPage> self(this);
         const QString resource = Platform::CredentialStore::applicationResource();
         co_await Platform::CredentialStore::instance().Remove(resource, user->ID);
     }
