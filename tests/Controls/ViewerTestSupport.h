@@ -3,11 +3,17 @@
 // each test executable of this folder that needs them).
 
 #include "Controls/ImageViewer/ApplicationView.h"
+#include "Controls/ImageViewer/ImageViewer.h"
 #include "Controls/ImageViewer/ViewerAnimator.h"
+#include "Controls/SwipeableSplitView/SwipeableSplitView.h"
+#include "data/ServerRecords.h"
+#include "framework/WindowBounds.h"
+#include "platform/Clock.h"
 
 #include <QList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace ViewerTest {
@@ -75,6 +81,56 @@ public:
     {
         current = o;
         emit OrientationChanged();
+    }
+};
+
+inline Veltora::Data::Photo photo(const QString &url, const QString &turl, int w = 1000, int h = 1000)
+{
+    Veltora::Data::Photo p;
+    p.url = url;
+    p.turl = turl;
+    p.width = w;
+    p.height = h;
+    return p;
+}
+
+// What every viewer test puts in place of the platform: a clock the test
+// moves, animations it ends, a window it shapes, no orientation sensor, and
+// the shell's menu with a 20-pixel edge-swipe area. A test class derives from
+// it, calls setUp() first in init() and tearDown() once its own pieces are gone.
+class ViewerStage
+{
+protected:
+    std::unique_ptr<Veltora::Platform::ManualClock> clock;
+    std::unique_ptr<StepAnimator> animator;
+    std::unique_ptr<FakeView> view;
+    std::unique_ptr<Veltora::Controls::SwipeableSplitView> splitView;
+
+    void setUp()
+    {
+        clock = std::make_unique<Veltora::Platform::ManualClock>();
+        Veltora::Platform::MonotonicClock::setInstance(clock.get());
+        animator = std::make_unique<StepAnimator>();
+        Veltora::Controls::ViewerAnimator::setInstance(animator.get());
+        view = std::make_unique<FakeView>();
+        Veltora::Controls::ApplicationView::setForTests(view.get());
+        Veltora::Controls::SimpleOrientationSensor::setForTests(nullptr, false);
+        splitView = std::make_unique<Veltora::Controls::SwipeableSplitView>();
+        splitView->setPanAreaThreshold(20.0);
+    }
+
+    void tearDown()
+    {
+        Veltora::Controls::ImageViewer::setShell(nullptr, nullptr);
+        Veltora::Controls::ViewerAnimator::setInstance(nullptr);
+        Veltora::Controls::ApplicationView::setForTests(nullptr);
+        Veltora::Controls::SimpleOrientationSensor::setForTests(nullptr, true);
+        Veltora::Platform::MonotonicClock::setInstance(nullptr);
+        Veltora::Controls::WindowBounds::setForTests(std::nullopt);
+        splitView.reset();
+        view.reset();
+        animator.reset();
+        clock.reset();
     }
 };
 

@@ -13,20 +13,9 @@
 
 using namespace Veltora::Controls;
 using Veltora::Data::Photo;
-using ViewerTest::FakeView;
-using ViewerTest::StepAnimator;
+using ViewerTest::photo;
 
 namespace {
-
-Photo photo(const QString &url, const QString &turl, int w, int h)
-{
-    Photo p;
-    p.url = url;
-    p.turl = turl;
-    p.width = w;
-    p.height = h;
-    return p;
-}
 
 QString img(const QString &url)
 {
@@ -35,15 +24,11 @@ QString img(const QString &url)
 
 } // namespace
 
-class tst_ImageViewerGestures : public QObject
+class tst_ImageViewerGestures : public QObject, private ViewerTest::ViewerStage
 {
     Q_OBJECT
 
     std::unique_ptr<Veltora::Test::TestEnvironment> env;
-    std::unique_ptr<Veltora::Platform::ManualClock> clock;
-    std::unique_ptr<StepAnimator> animator;
-    std::unique_ptr<FakeView> view;
-    std::unique_ptr<SwipeableSplitView> splitView;
     std::unique_ptr<QQuickItem> topBar;
     std::unique_ptr<ImageViewer> viewer;
     QList<CustomPanAndZoomImage *> pictures;
@@ -93,16 +78,8 @@ private slots:
     void init()
     {
         env = std::make_unique<Veltora::Test::TestEnvironment>();
-        clock = std::make_unique<Veltora::Platform::ManualClock>();
-        Veltora::Platform::MonotonicClock::setInstance(clock.get());
-        animator = std::make_unique<StepAnimator>();
-        ViewerAnimator::setInstance(animator.get());
-        view = std::make_unique<FakeView>();
-        ApplicationView::setForTests(view.get());
-        SimpleOrientationSensor::setForTests(nullptr, false);
+        setUp();
         WindowBounds::setForTests(QRectF(0, 0, 800, 600));
-        splitView = std::make_unique<SwipeableSplitView>();
-        splitView->setPanAreaThreshold(20.0);
         splitView->setDisplayMode(SwipeableSplitView::SplitViewDisplayMode::CompactOverlay);
         topBar = std::make_unique<QQuickItem>();
         ImageViewer::setShell(splitView.get(), topBar.get());
@@ -113,12 +90,7 @@ private slots:
         viewer.reset();
         qDeleteAll(pictures);
         pictures.clear();
-        ImageViewer::setShell(nullptr, nullptr);
-        ViewerAnimator::setInstance(nullptr);
-        ApplicationView::setForTests(nullptr);
-        SimpleOrientationSensor::setForTests(nullptr, true);
-        Veltora::Platform::MonotonicClock::setInstance(nullptr);
-        WindowBounds::setForTests(std::nullopt);
+        tearDown();
         env.reset();
     }
 

@@ -19,23 +19,17 @@
 #include <QtTest>
 
 using namespace Veltora::Controls;
-using ViewerTest::FakeView;
-using ViewerTest::StepAnimator;
 
 // Opens the viewer in an offscreen window on an article of the test server
 // and drives it through its QML part with the mouse and the keyboard.
-class tst_ImageViewerQml : public QObject
+class tst_ImageViewerQml : public QObject, private ViewerTest::ViewerStage
 {
     Q_OBJECT
 
     std::unique_ptr<DevServer> server;
     std::unique_ptr<Veltora::Test::TestEnvironment> env;
-    std::unique_ptr<Veltora::Platform::ManualClock> clock;
-    std::unique_ptr<StepAnimator> animator;
-    std::unique_ptr<FakeView> view;
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<QQuickWindow> window;
-    std::unique_ptr<SwipeableSplitView> splitView;
     QPointer<QQuickItem> page;
     QPointer<ImageViewer> viewer;
     int pictureCount = 0;
@@ -135,16 +129,8 @@ private slots:
         server = std::make_unique<DevServer>();
         QVERIFY(server->listen());
         env = std::make_unique<Veltora::Test::TestEnvironment>(server->baseUrl());
-        clock = std::make_unique<Veltora::Platform::ManualClock>();
-        Veltora::Platform::MonotonicClock::setInstance(clock.get());
-        animator = std::make_unique<StepAnimator>();
-        ViewerAnimator::setInstance(animator.get());
-        view = std::make_unique<FakeView>();
-        ApplicationView::setForTests(view.get());
-        SimpleOrientationSensor::setForTests(nullptr, false);
+        setUp();
         WindowBounds::setForTests(QRectF(0, 0, 800, 600));
-        splitView = std::make_unique<SwipeableSplitView>();
-        splitView->setPanAreaThreshold(20.0);
         ImageViewer::setShell(splitView.get(), nullptr);
 
         engine = std::make_unique<QQmlEngine>();
@@ -165,13 +151,7 @@ private slots:
         delete viewer;
         window.reset();
         engine.reset();
-        ImageViewer::setShell(nullptr, nullptr);
-        ViewerAnimator::setInstance(nullptr);
-        ApplicationView::setForTests(nullptr);
-        SimpleOrientationSensor::setForTests(nullptr, true);
-        WindowBounds::setForTests(std::nullopt);
-        Veltora::Platform::MonotonicClock::setInstance(nullptr);
-        splitView.reset();
+        tearDown();
         env.reset();
         server.reset();
     }

@@ -21,35 +21,18 @@
 using namespace Veltora::Controls;
 using Veltora::Data::Photo;
 using ViewerTest::FakeSensor;
-using ViewerTest::FakeView;
-using ViewerTest::StepAnimator;
+using ViewerTest::photo;
 using Mode = SwipeableSplitView::SplitViewDisplayMode;
 
 Q_DECLARE_METATYPE(Mode)
 Q_DECLARE_METATYPE(SimpleOrientation)
 
-namespace {
-Photo photo(const QString &url, const QString &turl, int w = 1000, int h = 1000)
-{
-    Photo p;
-    p.url = url;
-    p.turl = turl;
-    p.width = w;
-    p.height = h;
-    return p;
-}
-} // namespace
-
 // The gallery's rules, the commands and what the viewer does to the shell.
-class tst_ImageViewerRules : public QObject
+class tst_ImageViewerRules : public QObject, private ViewerTest::ViewerStage
 {
     Q_OBJECT
 
     std::unique_ptr<Veltora::Test::TestEnvironment> env;
-    std::unique_ptr<Veltora::Platform::ManualClock> clock;
-    std::unique_ptr<StepAnimator> animator;
-    std::unique_ptr<FakeView> view;
-    std::unique_ptr<SwipeableSplitView> splitView;
     std::unique_ptr<QQuickItem> topBar;
     std::unique_ptr<ImageViewer> viewer;
     QList<CustomPanAndZoomImage *> pictures;
@@ -91,15 +74,7 @@ private slots:
     void init()
     {
         env = std::make_unique<Veltora::Test::TestEnvironment>();
-        clock = std::make_unique<Veltora::Platform::ManualClock>();
-        Veltora::Platform::MonotonicClock::setInstance(clock.get());
-        animator = std::make_unique<StepAnimator>();
-        ViewerAnimator::setInstance(animator.get());
-        view = std::make_unique<FakeView>();
-        ApplicationView::setForTests(view.get());
-        SimpleOrientationSensor::setForTests(nullptr, false);
-        splitView = std::make_unique<SwipeableSplitView>();
-        splitView->setPanAreaThreshold(20.0);
+        setUp();
         splitView->setDisplayMode(Mode::CompactOverlay);
         topBar = std::make_unique<QQuickItem>();
         topBar->setVisible(true);
@@ -112,13 +87,8 @@ private slots:
         viewer.reset();
         qDeleteAll(pictures);
         pictures.clear();
-        ImageViewer::setShell(nullptr, nullptr);
         ImageViewer::setSavePicker({});
-        ViewerAnimator::setInstance(nullptr);
-        ApplicationView::setForTests(nullptr);
-        SimpleOrientationSensor::setForTests(nullptr, true);
-        Veltora::Platform::MonotonicClock::setInstance(nullptr);
-        WindowBounds::setForTests(std::nullopt);
+        tearDown();
         Veltora::Data::AppGlobals::Current().setIsMobile(false);
         env.reset();
     }
