@@ -13,121 +13,97 @@ namespace Veltora::Controls {
 using Veltora::Data::Visibility;
 
 // bool -> Visible/Collapsed; a parameter that reads as true inverts.
-class BoolToVisibilityConverter : public ValueConverter
+class BoolToVisibilityConverter : public TypedValueConverter<Visibility>
 {
     Q_OBJECT
 public:
-    using ValueConverter::ValueConverter;
+    using TypedValueConverter::TypedValueConverter;
     QVariant Convert(const QVariant &value, QMetaType targetType, const QVariant &parameter,
                      const QString &language) const override;
     QVariant ConvertBack(const QVariant &value, QMetaType targetType, const QVariant &parameter,
                          const QString &language) const override;
-
-protected:
-    QMetaType defaultTargetType() const override { return QMetaType::fromType<Visibility>(); }
 };
 
-class VisibilityToBoolConverter : public ValueConverter
+class VisibilityToBoolConverter : public TypedValueConverter<bool>
 {
     Q_OBJECT
 public:
-    using ValueConverter::ValueConverter;
+    using TypedValueConverter::TypedValueConverter;
     QVariant Convert(const QVariant &value, QMetaType targetType, const QVariant &parameter,
                      const QString &language) const override;
     QVariant ConvertBack(const QVariant &value, QMetaType targetType, const QVariant &parameter,
                          const QString &language) const override;
-
-protected:
-    QMetaType defaultTargetType() const override { return QMetaType::fromType<bool>(); }
 };
 
-class InvertVisibilityConverter : public ValueConverter
+class InvertVisibilityConverter : public TypedValueConverter<Visibility>
 {
     Q_OBJECT
 public:
-    using ValueConverter::ValueConverter;
+    using TypedValueConverter::TypedValueConverter;
     QVariant Convert(const QVariant &value, QMetaType targetType, const QVariant &parameter,
                      const QString &language) const override;
     QVariant ConvertBack(const QVariant &value, QMetaType targetType, const QVariant &parameter,
                          const QString &language) const override;
-
-protected:
-    QMetaType defaultTargetType() const override { return QMetaType::fromType<Visibility>(); }
 };
 
 // bool, a 32-bit integer (non-zero) or anything convertible to a boolean.
-class BoolNumToVisibilityConverter : public ValueConverter
+class BoolNumToVisibilityConverter : public TypedValueConverter<Visibility>
 {
     Q_OBJECT
 public:
-    using ValueConverter::ValueConverter;
+    using TypedValueConverter::TypedValueConverter;
     QVariant Convert(const QVariant &value, QMetaType targetType, const QVariant &parameter,
                      const QString &language) const override;
     QVariant ConvertBack(const QVariant &value, QMetaType targetType, const QVariant &parameter,
                          const QString &language) const override;
-
-protected:
-    QMetaType defaultTargetType() const override { return QMetaType::fromType<Visibility>(); }
 };
 
 // Width for a flag: 0, NaN (automatic) for true, or the number in the parameter.
-class BoolToWidthConverter : public ValueConverter
+class BoolToWidthConverter : public TypedValueConverter<double>
 {
     Q_OBJECT
 public:
-    using ValueConverter::ValueConverter;
+    using TypedValueConverter::TypedValueConverter;
     QVariant Convert(const QVariant &value, QMetaType targetType, const QVariant &parameter,
                      const QString &language) const override;
     QVariant ConvertBack(const QVariant &value, QMetaType targetType, const QVariant &parameter,
                          const QString &language) const override;
-
-protected:
-    QMetaType defaultTargetType() const override { return QMetaType::fromType<double>(); }
 };
 
 // A smaller font once a counter needs three digits.
-class CounterToFontSizeConverter : public ValueConverter
+class CounterToFontSizeConverter : public TypedValueConverter<double>
 {
     Q_OBJECT
 public:
-    using ValueConverter::ValueConverter;
+    using TypedValueConverter::TypedValueConverter;
     QVariant Convert(const QVariant &value, QMetaType targetType, const QVariant &parameter,
                      const QString &language) const override;
     QVariant ConvertBack(const QVariant &value, QMetaType targetType, const QVariant &parameter,
                          const QString &language) const override;
-
-protected:
-    QMetaType defaultTargetType() const override { return QMetaType::fromType<double>(); }
 };
 
 // "#AARRGGBB" -> a solid colour (the brush); transparent when unreadable.
-class StringToSolidColorBrushConverter : public ValueConverter
+class StringToSolidColorBrushConverter : public TypedValueConverter<QColor>
 {
     Q_OBJECT
 public:
-    using ValueConverter::ValueConverter;
+    using TypedValueConverter::TypedValueConverter;
     QVariant Convert(const QVariant &value, QMetaType targetType, const QVariant &parameter,
                      const QString &language) const override;
     QVariant ConvertBack(const QVariant &value, QMetaType targetType, const QVariant &parameter,
                          const QString &language) const override;
-
-protected:
-    QMetaType defaultTargetType() const override { return QMetaType::fromType<QColor>(); }
 };
 
 // A seekable device (QIODevice*) or raw bytes -> the decoded picture.
-class StreamToImageSourceConverter : public ValueConverter
+class StreamToImageSourceConverter : public TypedValueConverter<QImage>
 {
     Q_OBJECT
 public:
-    using ValueConverter::ValueConverter;
+    using TypedValueConverter::TypedValueConverter;
     QVariant Convert(const QVariant &value, QMetaType targetType, const QVariant &parameter,
                      const QString &language) const override;
     QVariant ConvertBack(const QVariant &value, QMetaType targetType, const QVariant &parameter,
                          const QString &language) const override;
-
-protected:
-    QMetaType defaultTargetType() const override { return QMetaType::fromType<QImage>(); }
 };
 
 // What a bitmap image is asked to load: an address decoded at a pixel width.
@@ -161,11 +137,11 @@ public:
 };
 
 // The width a text needs in the application's font.
-class TextToActualWidhtConverter : public ValueConverter
+class TextToActualWidhtConverter : public TypedValueConverter<double>
 {
     Q_OBJECT
 public:
-    using ValueConverter::ValueConverter;
+    using TypedValueConverter::TypedValueConverter;
     QVariant Convert(const QVariant &value, QMetaType targetType, const QVariant &parameter,
                      const QString &language) const override;
     QVariant ConvertBack(const QVariant &value, QMetaType targetType, const QVariant &parameter,
@@ -174,9 +150,6 @@ public:
     // The measuring routine; the shell may install its own. Empty restores
     // the default (font metrics of the application font).
     static void setMeasure(std::function<double(const QString &)> measure);
-
-protected:
-    QMetaType defaultTargetType() const override { return QMetaType::fromType<double>(); }
 };
 
 } // namespace Veltora::Controls

@@ -50,4 +50,15 @@ private:
     void report(const ConverterError &error);
 };
 
+// A converter whose bindings convert to one type.
+template<typename Target>
+class TypedValueConverter : public ValueConverter
+{
+public:
+    using ValueConverter::ValueConverter;
+
+protected:
+    QMetaType defaultTargetType() const override { return QMetaType::fromType<Target>(); }
+};
+
 } // namespace Veltora::Controls
