@@ -11,16 +11,18 @@
 
 namespace Veltora::Controls {
 
-// Holds an instance only weakly and forwards a source's events to it while it
-// lives; once it is gone, the next event detaches the listener from the source.
-template<class TInstance, class TSource, class TEventArgs = void>
-class WeakEventListener
+namespace detail {
+
+// The body of WeakEventListener for events that carry Args (one or none);
+// Self is the listener type the detach action is handed.
+template<class Self, class TInstance, class TSource, class... Args>
+class WeakEventListenerCore
 {
 public:
-    using EventAction = std::function<void(TInstance *, TSource *, const TEventArgs &)>;
-    using DetachAction = std::function<void(TInstance *, WeakEventListener *)>;
+    using EventAction = std::function<void(TInstance *, TSource *, const Args &...)>;
+    using DetachAction = std::function<void(TInstance *, Self *)>;
 
-    explicit WeakEventListener(TInstance *instance)
+    explicit WeakEventListenerCore(TInstance *instance)
     {
         if (!instance)
             throw std::invalid_argument("instance");
@@ -30,11 +32,11 @@ public:
     EventAction OnEventAction;
     DetachAction OnDetachAction;
 
-    void OnEvent(TSource *source, const TEventArgs &eventArgs)
+    void OnEvent(TSource *source, const Args &...eventArgs)
     {
         if (TInstance *target = _weakInstance.data()) {
             if (OnEventAction)
-                OnEventAction(target, source, eventArgs);
+                OnEventAction(target, source, eventArgs...);
         } else {
             Detach();
         }
@@ -45,7 +47,7 @@ public:
         if (OnDetachAction) {
             DetachAction action = std::move(OnDetachAction);
             OnDetachAction = nullptr;
-            action(_weakInstance.data(), this);
+            action(_weakInstance.data(), static_cast<Self *>(this));
         }
     }
 
@@ -53,45 +55,29 @@ private:
     QPointer<TInstance> _weakInstance;
 };
 
+} // namespace detail
+
+// Holds an instance only weakly and forwards a source's events to it while it
+// lives; once it is gone, the next event detaches the listener from the source.
+template<class TInstance, class TSource, class TEventArgs = void>
+class WeakEventListener
+    : public detail::WeakEventListenerCore<WeakEventListener<TInstance, TSource, TEventArgs>, TInstance, TSource, TEventArgs>
+{
+    using Core = detail::WeakEventListenerCore<WeakEventListener, TInstance, TSource, TEventArgs>;
+
+public:
+    using Core::Core;
+};
+
 // The same for events without arguments.
 template<class TInstance, class TSource>
 class WeakEventListener<TInstance, TSource, void>
+    : public detail::WeakEventListenerCore<WeakEventListener<TInstance, TSource, void>, TInstance, TSource>
 {
+    using Core = detail::WeakEventListenerCore<WeakEventListener, TInstance, TSource>;
+
 public:
-    using EventAction = std::function<void(TInstance *, TSource *)>;
-    using DetachAction = std::function<void(TInstance *, WeakEventListener *)>;
-
-    explicit WeakEventListener(TInstance *instance)
-    {
-        if (!instance)
-            throw std::invalid_argument("instance");
-        _weakInstance = instance;
-    }
-
-    EventAction OnEventAction;
-    DetachAction OnDetachAction;
-
-    void OnEvent(TSource *source)
-    {
-        if (TInstance *target = _weakInstance.data()) {
-            if (OnEventAction)
-                OnEventAction(target, source);
-        } else {
-            Detach();
-        }
-    }
-
-    void Detach()
-    {
-        if (OnDetachAction) {
-            DetachAction action = std::move(OnDetachAction);
-            OnDetachAction = nullptr;
-            action(_weakInstance.data(), this);
-        }
-    }
-
-private:
-    QPointer<TInstance> _weakInstance;
+    using Core::Core;
 };
 
 // A trigger that a visual state follows through IsActive ("when:" in QML).
