@@ -26,6 +26,12 @@ class tst_ImageCropper : public QObject
     std::unique_ptr<Veltora::Test::TestEnvironment> env;
 
     SelectedRegion *region(ImageCropper &c) { return c.Region(); }
+    // The selection (100, 100)-(300, 300) inside (0, 0, 400, 400).
+    static void placeSelection(SelectedRegion &r)
+    {
+        r.setOuterRect(QRectF(0, 0, 400, 400));
+        r.ResetCorner(100, 100, 300, 300);
+    }
 
 private slots:
     void init() { env = std::make_unique<Veltora::Test::TestEnvironment>(); }
@@ -98,8 +104,7 @@ private slots:
         QFETCH(QRectF, expected);
         SelectedRegion r;
         r.MinSelectRegionSize = 60;
-        r.setOuterRect(QRectF(0, 0, 400, 400));
-        r.ResetCorner(100, 100, 300, 300);
+        placeSelection(r);
         r.UpdateCorner(corner, update.x(), update.y());
         QCOMPARE(r.SelectedRect(), expected);
     }
@@ -119,8 +124,7 @@ private slots:
     {
         ImageCropper cropper;
         cropper.OnApplyTemplate();
-        region(cropper)->setOuterRect(QRectF(0, 0, 400, 400));
-        region(cropper)->ResetCorner(100, 100, 300, 300);
+        placeSelection(*region(cropper));
         cropper.Corner_PointerPressed(7, QPointF(100, 100));
         cropper.Corner_PointerMoved(QStringLiteral("TopLeftCorner"), 7, QPointF(110, 97)); // (10, -3) -> (10, -10)
         QCOMPARE(region(cropper)->SelectedRect(), QRectF(110, 90, 190, 210));
@@ -150,8 +154,7 @@ private slots:
         QFETCH(QRectF, expected);
         SelectedRegion r;
         r.MinSelectRegionSize = 60;
-        r.setOuterRect(QRectF(0, 0, 400, 400));
-        r.ResetCorner(100, 100, 300, 300);
+        placeSelection(r);
         r.UpdateSelectedRect(scale, move.x(), move.y());
         QCOMPARE(r.SelectedRect(), expected);
     }
