@@ -28,7 +28,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCoroSignal>
 #include <QQmlEngine>
+#include <QScopeGuard>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -51,6 +53,38 @@ Data::ObservableCollectionBase *feedItems(Views::ArticleListPage *page)
     return page ? page->ViewModel()->ArticleModel()->Items() : nullptr;
 }
 } // namespace
+
+// Holds a step of the sign-in plumbing until the test lets it go, so that the shell or the
+// application can be gone meanwhile.
+class Gate : public QObject
+{
+    Q_OBJECT
+signals:
+    void released();
+};
+
+Gate *g_closeGate = nullptr;
+
+// A push channel that closes only when the gate opens (no captures: the function outlives none).
+QCoro::Task<> heldChannelClose()
+{
+    Gate *gate = g_closeGate;
+    co_await qCoro(gate, &Gate::released);
+}
+
+// A credential store whose removals wait for the gate.
+class HeldRemovalStore : public Platform::MemoryCredentialStore
+{
+public:
+    Gate gate;
+    int removalsAsked = 0;
+    QCoro::Task<bool> Remove(QString resource, QString userName) override
+    {
+        ++removalsAsked;
+        co_await qCoro(&gate, &Gate::released);
+        co_return co_await MemoryCredentialStore::Remove(resource, userName);
+    }
+};
 
 // What the shell asks of the shared picture viewer: its open flag, its two events, hide and
 // leaving full screen.
@@ -274,6 +308,49 @@ private slots:
         QTRY_VERIFY(!env->credentials().contains(Platform::CredentialStore::applicationResource(), QStringLiteral("1001")));
         QVERIFY(!Data::AppGlobals::Current().CurrentUser());
         QCOMPARE(App::RootPage->favoritesitem->Visibility(), Data::Visibility::Collapsed);
+    }
+
+    void signOutCompletesAfterTheShellIsGone()
+    {
+        signIn();
+        start({}, false);
+        auto *shell = App::RootPage;
+        QTRY_COMPARE(shell->favoritesitem->Visibility(), Data::Visibility::Visible);
+        const QString uid = site->server().customer().uid;
+        Gate gate;
+        g_closeGate = &gate;
+        App::setPushChannelCloser(heldChannelClose);
+        const auto restore = qScopeGuard([] {
+            App::setPushChannelCloser({});
+            g_closeGate = nullptr;
+        });
+        QCoro::Task<> signingOut = shell->LogOut();
+        app.reset(); // the shell goes while the channel is still closing
+        QVERIFY(!App::RootPage);
+        emit gate.released();
+        QTRY_VERIFY(signingOut.isReady());
+        QVERIFY(!Data::AppGlobals::Current().CurrentUser());
+        QCOMPARE(Platform::AppData::roamingSettings().value(QStringLiteral("HighPriority")).toString(), QString());
+        QVERIFY(!env->credentials().contains(Platform::CredentialStore::applicationResource(), uid));
+    }
+
+    void staleEntryRemovalOutlivesTheApplication()
+    {
+        Platform::AppData::roamingSettings().setValue(QStringLiteral("HighPriority"), QString());
+        Platform::AppData::localSettings().setValue(QStringLiteral("UserID"), QStringLiteral("1001"));
+        auto store = std::make_shared<HeldRemovalStore>();
+        QCoro::waitFor(store->Add(Platform::CredentialStore::applicationResource(), QStringLiteral("1001"),
+                                  QStringLiteral("old")));
+        Platform::CredentialStore::setInstance(store);
+        engine = std::make_unique<QQmlEngine>();
+        app = std::make_unique<App>(nullptr);
+        QCoro::Task<> starting = app->Start({});
+        QTRY_COMPARE(store->removalsAsked, 1);
+        app.reset(); // the application ends while the store is still removing
+        emit store->gate.released();
+        QTRY_VERIFY(starting.isReady());
+        QVERIFY(!store->contains(Platform::CredentialStore::applicationResource(), QStringLiteral("1001")));
+        Platform::CredentialStore::setInstance(nullptr);
     }
 
     void launchingTwiceKeepsOneShellAndOneTask()
