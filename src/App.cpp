@@ -359,26 +359,25 @@ void App::applyBack(BackAction action)
     }
 }
 
-void App::OnBackRequested(Platform::BackRequestedEventArgs &args)
+void App::handleBack(Platform::BackRequestedEventArgs &args, bool hardwareButton)
 {
     if (!RootPage || args.Handled)
         return;
-    const BackAction action = decideBack(currentBackState(), false);
+    const BackAction action = decideBack(currentBackState(), hardwareButton);
     if (action == BackAction::Unhandled)
         return;
     args.Handled = true;
     applyBack(action);
 }
 
+void App::OnBackRequested(Platform::BackRequestedEventArgs &args)
+{
+    handleBack(args, false);
+}
+
 void App::OnBackPressed(Platform::BackRequestedEventArgs &args)
 {
-    if (!RootPage || args.Handled)
-        return;
-    const BackAction action = decideBack(currentBackState(), true);
-    if (action == BackAction::Unhandled)
-        return;
-    args.Handled = true;
-    applyBack(action);
+    handleBack(args, true);
 }
 
 void App::OnNavigated(const Platform::NavigationEventArgs &args)

@@ -83,6 +83,8 @@ private:
     void OnResuming();
     void activateWindow();
     void applyBack(BackAction action);
+    // The window's back request and the hardware button; only the button leaves full screen.
+    void handleBack(Platform::BackRequestedEventArgs &args, bool hardwareButton);
 
     static inline App *s_current = nullptr;
     QPointer<QQmlEngine> m_engine;
