@@ -217,6 +217,34 @@ private slots:
         QCOMPARE(c.at(1)->PID(), QStringLiteral("c2"));
     }
 
+    void collectionGoneWhileThePageIsOnItsWay_data()
+    {
+        QTest::addColumn<bool>("comments");
+        QTest::newRow("news") << false;
+        QTest::newRow("comments") << true;
+    }
+
+    // The collection is destroyed while the server holds its page back: the late answer
+    // touches nothing of it.
+    void collectionGoneWhileThePageIsOnItsWay()
+    {
+        QFETCH(bool, comments);
+        const QString path = comments ? QStringLiteral("/client/main/get_commentlist.php")
+                                      : QStringLiteral("/client/main/get_all.php");
+        m_site->server().setFault(path, DevServer::Fault::delay(300));
+        IncrementalLoadingCollectionBase *c = nullptr;
+        if (comments)
+            c = new CommentsCollection(stream(), std::nullopt, 20);
+        else
+            c = new NewsCollection(feed(), QString(), std::nullopt);
+        QCoro::Task<quint32> loading = c->LoadMoreItemsAsync(20);
+        QTRY_COMPARE(m_site->server().journalFor(path).size(), 1);
+        QVERIFY(!loading.isReady());
+        delete c;
+        QTRY_VERIFY_WITH_TIMEOUT(loading.isReady(), 5000);
+        QCOMPARE(Test::await(std::move(loading)), 0u);
+    }
+
     void disposedCollectionAsksNothing()
     {
         NewsCollection c(feed(), QString(), std::nullopt);
