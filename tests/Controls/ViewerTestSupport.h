@@ -11,9 +11,12 @@
 #include "platform/Clock.h"
 
 #include <QList>
+#include <QQuickItem>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace ViewerTest {
@@ -131,6 +134,51 @@ protected:
         view.reset();
         animator.reset();
         clock.reset();
+    }
+};
+
+// The stage with a viewer opened in C++ alone: the picture controls the
+// gallery's template would make are made by the test.
+class GalleryStage : public ViewerStage
+{
+protected:
+    std::unique_ptr<QQuickItem> topBar;
+    std::unique_ptr<Veltora::Controls::ImageViewer> viewer;
+    QList<Veltora::Controls::CustomPanAndZoomImage *> pictures;
+
+    // Opens a viewer the way an article page does and ends the fade-in; then a
+    // picture control for each source (sized when a size is given) reports
+    // itself loaded.
+    void openGallery(const QString &content, const QString &tappedUri, const QList<Veltora::Data::Photo> &photos,
+                     const QStringList &pictureSources, std::optional<QSizeF> pictureSize = std::nullopt)
+    {
+        using Veltora::Controls::ImageViewer;
+        viewer = std::make_unique<ImageViewer>();
+        ImageViewer::SetCurrentContent(content);
+        ImageViewer::SetCurrentUri(tappedUri);
+        ImageViewer::setPhotos(photos);
+        viewer->IsOpen = true;
+        viewer->ImageViewer_Loaded();
+        viewer->Viewer_Loaded();
+        animator->finishAll(); // the fade-in ends: the gallery fills
+        qDeleteAll(pictures);
+        pictures.clear();
+        for (int i = 0; i < pictureSources.size(); ++i) {
+            auto *p = new Veltora::Controls::CustomPanAndZoomImage;
+            p->setGalleryIndex(i);
+            p->setMySource(pictureSources[i]);
+            if (pictureSize)
+                p->setSize(*pictureSize);
+            pictures << p;
+            viewer->CurrentImage_Loaded(p);
+        }
+    }
+
+    void closeGallery()
+    {
+        viewer.reset();
+        qDeleteAll(pictures);
+        pictures.clear();
     }
 };
 

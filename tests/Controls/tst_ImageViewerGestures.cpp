@@ -24,14 +24,11 @@ QString img(const QString &url)
 
 } // namespace
 
-class tst_ImageViewerGestures : public QObject, private ViewerTest::ViewerStage
+class tst_ImageViewerGestures : public QObject, private ViewerTest::GalleryStage
 {
     Q_OBJECT
 
     std::unique_ptr<Veltora::Test::TestEnvironment> env;
-    std::unique_ptr<QQuickItem> topBar;
-    std::unique_ptr<ImageViewer> viewer;
-    QList<CustomPanAndZoomImage *> pictures;
 
     // Opens a viewer on n pictures (photos 1000 x 1000 unless given) at the
     // tapped index, in an 800 x 600 desktop window: the viewer is 800 x 552.
@@ -39,29 +36,14 @@ class tst_ImageViewerGestures : public QObject, private ViewerTest::ViewerStage
     {
         QString content;
         QList<Photo> photos;
+        QStringList previews;
         for (int i = 0; i < n; ++i) {
             const QString url = QStringLiteral("http://srv/p%1.jpg").arg(i);
             content += img(url);
-            photos << photo(url, QStringLiteral("http://srv/p%1_t.jpg").arg(i), photoSize.width(), photoSize.height());
+            previews << QStringLiteral("http://srv/p%1_t.jpg").arg(i);
+            photos << photo(url, previews.last(), photoSize.width(), photoSize.height());
         }
-        viewer = std::make_unique<ImageViewer>();
-        ImageViewer::SetCurrentContent(content);
-        ImageViewer::SetCurrentUri(QStringLiteral("http://srv/p%1.jpg").arg(tapped));
-        ImageViewer::setPhotos(photos);
-        viewer->IsOpen = true;
-        viewer->ImageViewer_Loaded();
-        viewer->Viewer_Loaded();
-        animator->finishAll(); // the fade-in ends: the gallery fills
-        qDeleteAll(pictures);
-        pictures.clear();
-        for (int i = 0; i < n; ++i) {
-            auto *p = new CustomPanAndZoomImage;
-            p->setGalleryIndex(i);
-            p->setMySource(QStringLiteral("http://srv/p%1_t.jpg").arg(i));
-            p->setSize(QSizeF(800, 552));
-            pictures << p;
-            viewer->CurrentImage_Loaded(p);
-        }
+        openGallery(content, QStringLiteral("http://srv/p%1.jpg").arg(tapped), photos, previews, QSizeF(800, 552));
     }
 
     ItemTransform *current() { return viewer->CurrentImageTransform(); }
@@ -87,9 +69,7 @@ private slots:
     }
     void cleanup()
     {
-        viewer.reset();
-        qDeleteAll(pictures);
-        pictures.clear();
+        closeGallery();
         tearDown();
         env.reset();
     }

@@ -28,14 +28,11 @@ Q_DECLARE_METATYPE(Mode)
 Q_DECLARE_METATYPE(SimpleOrientation)
 
 // The gallery's rules, the commands and what the viewer does to the shell.
-class tst_ImageViewerRules : public QObject, private ViewerTest::ViewerStage
+class tst_ImageViewerRules : public QObject, private ViewerTest::GalleryStage
 {
     Q_OBJECT
 
     std::unique_ptr<Veltora::Test::TestEnvironment> env;
-    std::unique_ptr<QQuickItem> topBar;
-    std::unique_ptr<ImageViewer> viewer;
-    QList<CustomPanAndZoomImage *> pictures;
 
     void open(const QStringList &urls, int tapped, QRectF window = QRectF(0, 0, 800, 600))
     {
@@ -47,23 +44,7 @@ class tst_ImageViewerRules : public QObject, private ViewerTest::ViewerStage
             content += QStringLiteral("<img src=\"%1\">").arg(u);
             photos << photo(u, u);
         }
-        viewer = std::make_unique<ImageViewer>();
-        ImageViewer::SetCurrentContent(content);
-        ImageViewer::SetCurrentUri(urls.value(tapped));
-        ImageViewer::setPhotos(photos);
-        viewer->IsOpen = true;
-        viewer->ImageViewer_Loaded();
-        viewer->Viewer_Loaded();
-        animator->finishAll();
-        qDeleteAll(pictures);
-        pictures.clear();
-        for (int i = 0; i < urls.size(); ++i) {
-            auto *p = new CustomPanAndZoomImage;
-            p->setGalleryIndex(i);
-            p->setMySource(urls[i]);
-            pictures << p;
-            viewer->CurrentImage_Loaded(p);
-        }
+        openGallery(content, urls.value(tapped), photos, urls);
     }
     QStringList three() const
     {
@@ -84,9 +65,7 @@ private slots:
     }
     void cleanup()
     {
-        viewer.reset();
-        qDeleteAll(pictures);
-        pictures.clear();
+        closeGallery();
         ImageViewer::setSavePicker({});
         tearDown();
         Veltora::Data::AppGlobals::Current().setIsMobile(false);
