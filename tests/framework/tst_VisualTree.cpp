@@ -167,6 +167,25 @@ private slots:
             QCOMPARE(ListViewExtensions::GetFirstVisibleIndex(list.get()), 5);
     }
 
+    // A row far below the built ones: the list is moved to it to build it, back, then scrolled to it.
+    void scrollToARowNotYetBuilt()
+    {
+        QQuickWindow window;
+        auto list = make(kList);
+        QVERIFY(list);
+        list->setProperty("cacheBuffer", 0);
+        list->setParentItem(window.contentItem());
+        window.resize(200, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QQuickItem *row = nullptr;
+        QMetaObject::invokeMethod(list.get(), "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 30));
+        QVERIFY(!row);
+        QCoro::waitFor(ListViewExtensions::ScrollToIndex(list.get(), 30));
+        QTRY_COMPARE(ListViewExtensions::GetVerticalOffset(list.get()), 600.0);
+        QCOMPARE(ListViewExtensions::GetFirstVisibleIndex(list.get()), 30);
+    }
+
     void listWithoutScrollViewer()
     {
         auto plain = make("import QtQuick\nItem { Item {} }");
