@@ -55,6 +55,11 @@ class TestGifControl : public QObject
     QTemporaryDir dir;
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<QQuickWindow> window;
+    // Made before the control completes: a picture read and decoded quickly is shown
+    // before create() returns, and a spy made afterwards would miss it.
+    std::unique_ptr<QSignalSpy> openedSpy;
+    std::unique_ptr<QSignalSpy> shownSpy;
+    std::unique_ptr<QSignalSpy> failedSpy;
 
     GifControl *create(const QUrl &source, bool autoPlay = true, bool looping = true)
     {
@@ -70,6 +75,9 @@ class TestGifControl : public QObject
         gif->setSource(source);
         gif->setParentItem(window->contentItem());
         gif->setParent(window.get());
+        openedSpy = std::make_unique<QSignalSpy>(gif, &GifControl::ImageOpened);
+        shownSpy = std::make_unique<QSignalSpy>(gif, &GifControl::FrameShown);
+        failedSpy = std::make_unique<QSignalSpy>(gif, &GifControl::ImageFailed);
         component.completeCreate();
         return gif;
     }
@@ -96,6 +104,9 @@ private slots:
     }
     void cleanup()
     {
+        openedSpy.reset();
+        shownSpy.reset();
+        failedSpy.reset();
         window.reset();
         engine.reset();
     }
@@ -178,8 +189,8 @@ private slots:
     {
         GifControl *gif = create(fixtureFile());
         QVERIFY(gif);
-        QSignalSpy opened(gif, &GifControl::ImageOpened);
-        QSignalSpy shown(gif, &GifControl::FrameShown);
+        QSignalSpy &opened = *openedSpy;
+        QSignalSpy &shown = *shownSpy;
         QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, LoadTimeoutMs);
         QVERIFY(gif->IsPlaying());
         QCOMPARE(gif->TimerInterval(), qint64(100));
@@ -230,7 +241,7 @@ private slots:
     void notLoopingEndsOnTheFirstFrame()
     {
         GifControl *gif = create(fixtureFile(), true, false);
-        QSignalSpy shown(gif, &GifControl::FrameShown);
+        QSignalSpy &shown = *shownSpy;
         QTRY_VERIFY_WITH_TIMEOUT(gif->IsPlaying(), LoadTimeoutMs);
         for (qint64 step : {100, 50, 30}) {
             const int before = int(shown.count());
@@ -252,7 +263,7 @@ private slots:
     void autoPlayOff()
     {
         GifControl *gif = create(fixtureFile(), false);
-        QSignalSpy shown(gif, &GifControl::FrameShown);
+        QSignalSpy &shown = *shownSpy;
         QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, LoadTimeoutMs);
         QCOMPARE(shown.first().first().toInt(), 0);
         QVERIFY(!gif->IsPlaying());
@@ -266,8 +277,8 @@ private slots:
     void unloadSuspendsAndResumes()
     {
         GifControl *gif = create(fixtureFile());
-        QSignalSpy opened(gif, &GifControl::ImageOpened);
-        QSignalSpy shown(gif, &GifControl::FrameShown);
+        QSignalSpy &opened = *openedSpy;
+        QSignalSpy &shown = *shownSpy;
         QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, LoadTimeoutMs);
         clock.advance(100);
         QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, LoadTimeoutMs);
@@ -287,7 +298,7 @@ private slots:
     void nullSourceStopsAndKeepsTheFrame()
     {
         GifControl *gif = create(fixtureFile());
-        QSignalSpy shown(gif, &GifControl::FrameShown);
+        QSignalSpy &shown = *shownSpy;
         QTRY_VERIFY_WITH_TIMEOUT(gif->IsPlaying(), LoadTimeoutMs);
         clock.advance(100);
         QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, LoadTimeoutMs);
@@ -306,8 +317,8 @@ private slots:
         Veltora::Test::TestEnvironment env(server.baseUrl());
         server.setFault("/images/anim.gif", DevServerFault::rawBody("<html>not here</html>"));
         GifControl *gif = create(QUrl(server.url("/images/anim.gif")));
-        QSignalSpy failed(gif, &GifControl::ImageFailed);
-        QSignalSpy opened(gif, &GifControl::ImageOpened);
+        QSignalSpy &failed = *failedSpy;
+        QSignalSpy &opened = *openedSpy;
         QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, LoadTimeoutMs);
         QVERIFY(!failed.first().first().value<Veltora::Html::ExceptionEventArgs>().message().isEmpty());
         QCOMPARE(opened.count(), 0);
