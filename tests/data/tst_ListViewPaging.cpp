@@ -58,6 +58,11 @@ private:
         }
         return out;
     }
+    static QString firstShownText(QQuickItem *list)
+    {
+        const QStringList shown = shownTexts(list);
+        return shown.isEmpty() ? QString() : shown.first();
+    }
 
     // A shown window with a ListView of the collection (list is null when QML failed).
     struct ListWindow
@@ -117,9 +122,8 @@ private slots:
         QVERIFY(!collection.items().isEmpty());
         QVERIFY(collection.at(0)->PID() != QLatin1String("c1"));
 
-        const QStringList shown = shownTexts(list);
-        QVERIFY(!shown.isEmpty());
-        QCOMPARE(shown.first(), collection.at(0)->Title());
+        // The view builds its delegates on its next layout pass, not inside the model's change.
+        QTRY_COMPARE_WITH_TIMEOUT(firstShownText(list), collection.at(0)->Title(), LoadTimeoutMs);
 
         const auto requests = site->journalFor(QStringLiteral("/client/main/get_all.php"));
         QCOMPARE(requests.size(), 1);
@@ -161,7 +165,7 @@ private slots:
         QVERIFY(!collection.canFetchMore(QModelIndex()));
 
         QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 1, LoadTimeoutMs);
-        QVERIFY(!shownTexts(list).contains(QStringLiteral("Из кэша 1")));
+        QTRY_VERIFY_WITH_TIMEOUT(!shownTexts(list).contains(QStringLiteral("Из кэша 1")), LoadTimeoutMs);
         QCOMPARE(collection.count(), 20);
     }
 
@@ -188,7 +192,7 @@ private slots:
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests.first().queryValue(QStringLiteral("offset")), QStringLiteral("0"));
         QCOMPARE(requests.first().queryValue(QStringLiteral("limit")), QStringLiteral("10"));
-        QCOMPARE(shownTexts(list).first(), collection.at(0)->ComContent());
+        QTRY_COMPARE_WITH_TIMEOUT(firstShownText(list), collection.at(0)->ComContent(), LoadTimeoutMs);
 
         QMetaObject::invokeMethod(list, "positionViewAtEnd");
         QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 2, LoadTimeoutMs);
