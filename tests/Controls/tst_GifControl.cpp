@@ -14,11 +14,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-// Pictures decode and pages arrive on other threads; a busy machine (a parallel test run)
-// can take longer than QTRY's default five seconds.
-static constexpr int LoadTimeoutMs = 30000;
 
 using namespace Veltora::Controls;
+using Veltora::Test::LoadTimeoutMs;
 using Veltora::Platform::ManualClock;
 using Veltora::Platform::MonotonicClock;
 

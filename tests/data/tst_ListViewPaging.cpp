@@ -17,9 +17,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-// Pictures decode and pages arrive on other threads; a busy machine (a parallel test run)
-// can take longer than QTRY's default five seconds.
-static constexpr int LoadTimeoutMs = 30000;
 
 using namespace Veltora;
 using namespace Veltora::Data;
@@ -112,7 +109,7 @@ private slots:
         QQuickItem *list = view.list.get();
 
         // The view asks for the first page by itself; the cached items are in first.
-        QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 1, LoadTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 1, Test::LoadTimeoutMs);
         QVERIFY(inserted.count() >= 1);
         const auto firstInsert = inserted.first();
         QCOMPARE(firstInsert.at(1).toInt(), 0);
@@ -123,7 +120,7 @@ private slots:
         QVERIFY(collection.at(0)->PID() != QLatin1String("c1"));
 
         // The view builds its delegates on its next layout pass, not inside the model's change.
-        QTRY_COMPARE_WITH_TIMEOUT(firstShownText(list), collection.at(0)->Title(), LoadTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(firstShownText(list), collection.at(0)->Title(), Test::LoadTimeoutMs);
 
         const auto requests = site->journalFor(QStringLiteral("/client/main/get_all.php"));
         QCOMPARE(requests.size(), 1);
@@ -134,7 +131,7 @@ private slots:
         QCOMPARE(site->journalFor(QStringLiteral("/client/main/get_all.php")).size(), 1);
 
         QMetaObject::invokeMethod(list, "positionViewAtEnd");
-        QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 2, LoadTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 2, Test::LoadTimeoutMs);
         QCOMPARE(completed.at(1).first().toUInt(), 20u);
         QCOMPARE(collection.count(), 40);
         QCOMPARE(collection.CurrentPage(), 2u);
@@ -159,13 +156,13 @@ private slots:
         QVERIFY(view.list);
         QQuickItem *list = view.list.get();
 
-        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, LoadTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, Test::LoadTimeoutMs);
         QCOMPARE(completed.count(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(shownTexts(list), (QStringList{QStringLiteral("Из кэша 1"), QStringLiteral("Из кэша 2")}), LoadTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(shownTexts(list), (QStringList{QStringLiteral("Из кэша 1"), QStringLiteral("Из кэша 2")}), Test::LoadTimeoutMs);
         QVERIFY(!collection.canFetchMore(QModelIndex()));
 
-        QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 1, LoadTimeoutMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!shownTexts(list).contains(QStringLiteral("Из кэша 1")), LoadTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 1, Test::LoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!shownTexts(list).contains(QStringLiteral("Из кэша 1")), Test::LoadTimeoutMs);
         QCOMPARE(collection.count(), 20);
     }
 
@@ -184,7 +181,7 @@ private slots:
         QVERIFY(view.list);
         QQuickItem *list = view.list.get();
 
-        QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 1, LoadTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 1, Test::LoadTimeoutMs);
         QCOMPARE(completed.first().first().toUInt(), 10u);
         QCOMPARE(collection.count(), 10);
         QCOMPARE(inserted.first().at(1).toInt(), 0); // the cached comment went in first
@@ -192,10 +189,10 @@ private slots:
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests.first().queryValue(QStringLiteral("offset")), QStringLiteral("0"));
         QCOMPARE(requests.first().queryValue(QStringLiteral("limit")), QStringLiteral("10"));
-        QTRY_COMPARE_WITH_TIMEOUT(firstShownText(list), collection.at(0)->ComContent(), LoadTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(firstShownText(list), collection.at(0)->ComContent(), Test::LoadTimeoutMs);
 
         QMetaObject::invokeMethod(list, "positionViewAtEnd");
-        QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 2, LoadTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 2, Test::LoadTimeoutMs);
         QCOMPARE(collection.count(), 20);
         requests = site->journalFor(QStringLiteral("/client/main/get_commentlist.php"));
         QCOMPARE(requests.size(), 2);

@@ -11,6 +11,11 @@ class MemoryCredentialStore;
 
 namespace Veltora::Test {
 
+// How long a test waits for work on other threads (decoding, a local HTTP answer,
+// a view's next layout pass): a busy machine running the suite in parallel can
+// take longer than QTRY's default five seconds.
+inline constexpr int LoadTimeoutMs = 30000;
+
 // Puts the process in a clean state for one test: application folders and
 // settings under a fresh temporary directory, the server base set (or left to
 // the build), connection "internet access", a memory credential store, no
