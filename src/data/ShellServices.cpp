@@ -13,6 +13,7 @@ struct Hooks
     std::function<void(const QString &, const QVariant &)> navigate;
     std::function<double()> windowWidth;
     std::function<bool()> themeIsDark;
+    std::function<void(bool, std::function<void()>)> registerDevice;
 };
 
 Hooks &hooks()
@@ -72,6 +73,19 @@ bool ShellServices::RequestedThemeIsDark()
 void ShellServices::setRequestedThemeProvider(std::function<bool()> provider)
 {
     hooks().themeIsDark = std::move(provider);
+}
+
+void ShellServices::UpdateRegisterDevice(bool unreg, std::function<void()> callback)
+{
+    if (hooks().registerDevice)
+        hooks().registerDevice(unreg, std::move(callback));
+    else if (callback)
+        callback();
+}
+
+void ShellServices::setRegisterDeviceHandler(std::function<void(bool, std::function<void()>)> handler)
+{
+    hooks().registerDevice = std::move(handler);
 }
 
 void ShellServices::resetForTests()

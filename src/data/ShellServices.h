@@ -31,6 +31,12 @@ public:
     static bool RequestedThemeIsDark();
     static void setRequestedThemeProvider(std::function<bool()> provider);
 
+    // Registers the device for reply notifications with the server, or unregisters it
+    // (the push channel's UpdateRegisterDevice). The callback, when given, runs on the
+    // calling thread once the request is done. Without a hook the callback runs at once.
+    static void UpdateRegisterDevice(bool unreg, std::function<void()> callback);
+    static void setRegisterDeviceHandler(std::function<void(bool, std::function<void()>)> handler);
+
     // Back to the defaults (tests).
     static void resetForTests();
 };
