@@ -157,6 +157,15 @@ void ArticleDetail::setLoadState(std::optional<bool> articleFailed, std::optiona
     emit LoadStateChanged();
 }
 
+bool ArticleDetail::selectFirstArticle()
+{
+    const auto items = m_postModels->PostModel()->ItemsList();
+    if (items.isEmpty())
+        return false;
+    m_postModels->PostModel()->setSelectedItem(items.first().data());
+    return true;
+}
+
 void ArticleDetail::SetPostURL()
 {
     QString url = _purl + QStringLiteral("&postid=") + _pid;
@@ -281,9 +290,7 @@ QCoro::Task<> ArticleDetail::navigatedTo(Platform::NavigationEventArgs args)
         co_await loadAndShow(0, true);
         if (!self)
             co_return;
-        const auto items = m_postModels->PostModel()->ItemsList();
-        if (!items.isEmpty())
-            m_postModels->PostModel()->setSelectedItem(items.first().data());
+        selectFirstArticle();
         if (bringIntoView && m_postModels->CommentsModel()->Comments()) {
             const auto comments = m_postModels->CommentsModel()->CommentsList();
             int index = -1;

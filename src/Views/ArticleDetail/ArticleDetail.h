@@ -166,6 +166,8 @@ private:
     void setLoadState(std::optional<bool> articleFailed, std::optional<bool> commentsFailed);
     // Loads through the model and notes which part failed, for the retry buttons.
     QCoro::Task<> loadAndShow(int postloadtype, bool dorefresh);
+    // The loaded article becomes the shown one; false when none came.
+    bool selectFirstArticle();
     void restoreCommentsOffset(double offset);
     void restorePostOffset(double offset);
 

@@ -59,10 +59,7 @@ QCoro::Task<> ArticleDetail::RefreshArticle()
     co_await loadAndShow(1, true);
     if (!self)
         co_return;
-    const auto items = m_postModels->PostModel()->ItemsList();
-    if (!items.isEmpty())
-        m_postModels->PostModel()->setSelectedItem(items.first().data());
-    setLoadState(items.isEmpty(), std::nullopt);
+    setLoadState(!selectFirstArticle(), std::nullopt);
     SetupAppBars();
 }
 
