@@ -1,5 +1,6 @@
 #include "ViewsQmlTypes.h"
 
+#include "ArticleDetail/PictureThumb.h"
 #include "Interim/InterimPage.h"
 #include "MainPage.h"
 #include "NewsList.h"
@@ -29,6 +30,7 @@ void registerShellQmlTypes()
     qmlRegisterUncreatableType<ShellViewModel>("Veltora", 1, 0, "ShellViewModel", QStringLiteral("made by the main page"));
     qmlRegisterUncreatableType<ArticleListPage>("Veltora", 1, 0, "ArticleListPage", QStringLiteral("made by the frame"));
     qmlRegisterUncreatableType<InterimPage>("Veltora", 1, 0, "InterimPage", QStringLiteral("made by the frame"));
+    qmlRegisterType<PictureThumb>("Veltora", 1, 0, "PictureThumb");
 }
 
 } // namespace Veltora::Views
