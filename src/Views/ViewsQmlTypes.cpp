@@ -1,6 +1,7 @@
 #include "ViewsQmlTypes.h"
 
 #include "ArticleDetail/ArticleDetail.h"
+#include "ArticleDetail/PictureThumb.h"
 #include "Interim/InterimPage.h"
 #include "MainPage.h"
 #include "NewsList.h"
@@ -33,6 +34,7 @@ void registerShellQmlTypes()
     qmlRegisterUncreatableType<ArticleDetail>("Veltora", 1, 0, "ArticleDetail", QStringLiteral("made by the frame"));
     qmlRegisterUncreatableType<PostViewModels>("Veltora", 1, 0, "PostViewModels", QStringLiteral("made by the article page"));
     qmlRegisterUncreatableType<InterimPage>("Veltora", 1, 0, "InterimPage", QStringLiteral("made by the frame"));
+    qmlRegisterType<PictureThumb>("Veltora", 1, 0, "PictureThumb");
 }
 
 } // namespace Veltora::Views
