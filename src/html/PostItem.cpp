@@ -1,10 +1,9 @@
 #include "PostItem.h"
 
+#include "AnimatedPictureTaps.h"
 #include "HtmlUtil.h"
 #include "LinkPolicy.h"
-#include "Controls/ImageEx.h"
 #include "data/NewsSchema.h"
-#include "framework/Utils.h"
 #include "platform/Theme.h"
 
 #include <QCoroFuture>
@@ -163,34 +162,18 @@ void PostItem::hyperlink_Click(const QString &name)
 
 void PostItem::Image_BimapImageLoaded(QQuickItem *image)
 {
-    if (auto *picture = qobject_cast<Controls::ImageEx *>(image))
-        picture->setPlayButtonVisible(true);
+    AnimatedPictureTaps::BimapImageLoaded(image);
 }
 
 void PostItem::PlayButton_Tapped(QQuickItem *image)
 {
-    _isPlayButtonTapped = true;
-    auto *picture = qobject_cast<Controls::ImageEx *>(image);
-    if (!picture || !picture->IsAnimatedBitmap() || picture->IsPlaying())
-        return;
-    Controls::Utils::StopPlayingAllGifs();
-    picture->setPlayButtonVisible(false);
-    picture->StartPlaying();
+    m_taps.PlayButtonTapped(image);
 }
 
 void PostItem::Image_Tapped(QQuickItem *image, int row)
 {
-    if (_isPlayButtonTapped) {
-        _isPlayButtonTapped = false;
+    if (!m_taps.PictureTapped(image))
         return;
-    }
-    auto *picture = qobject_cast<Controls::ImageEx *>(image);
-    if (picture && picture->IsAnimatedBitmap() && picture->IsPlaying()) {
-        picture->StopPlaying();
-        picture->setPlayButtonVisible(true);
-        return;
-    }
-    Controls::Utils::StopPlayingAllGifs();
     if (row < 0 || row >= m_blocks->count())
         return;
     const PostBlock &b = m_blocks->at(row);

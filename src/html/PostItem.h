@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AnimatedPictureTaps.h"
 #include "PostBlocksModel.h"
 #include "PostEventArgs.h"
 #include "data/ServerRecords.h"
@@ -163,7 +164,7 @@ private:
     QPointer<QQuickItem> m_scroll;
     PostBlocksModel *m_blocks;
     QList<Data::Photo> _attachments;
-    bool _isPlayButtonTapped = false;
+    AnimatedPictureTaps m_taps;
     quint64 m_generation = 0;
     bool m_rendering = false;
 

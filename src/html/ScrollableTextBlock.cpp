@@ -2,7 +2,6 @@
 
 #include "BrowserNavigationService.h"
 #include "Controls/FUtils.h"
-#include "Controls/ImageEx.h"
 #include "Controls/RectangleHelper.h"
 #include "data/CommentsSchema.h"
 #include "data/NavigationServices.h"
@@ -354,34 +353,18 @@ QCoro::Task<> ScrollableTextBlock::OnUrlClickAsync(QString url)
 
 void ScrollableTextBlock::Image_BimapImageLoaded(QQuickItem *image)
 {
-    if (auto *picture = qobject_cast<Controls::ImageEx *>(image))
-        picture->setPlayButtonVisible(true);
+    AnimatedPictureTaps::BimapImageLoaded(image);
 }
 
 void ScrollableTextBlock::PlayButton_Tapped(QQuickItem *image)
 {
-    _isPlayButtonTapped = true;
-    auto *picture = qobject_cast<Controls::ImageEx *>(image);
-    if (!picture || !picture->IsAnimatedBitmap() || picture->IsPlaying())
-        return;
-    Controls::Utils::StopPlayingAllGifs();
-    picture->setPlayButtonVisible(false);
-    picture->StartPlaying();
+    m_taps.PlayButtonTapped(image);
 }
 
 void ScrollableTextBlock::OnCommentImageTapped(QQuickItem *image)
 {
-    if (_isPlayButtonTapped) {
-        _isPlayButtonTapped = false;
+    if (!m_taps.PictureTapped(image))
         return;
-    }
-    auto *picture = qobject_cast<Controls::ImageEx *>(image);
-    if (picture && picture->IsAnimatedBitmap() && picture->IsPlaying()) {
-        picture->StopPlaying();
-        picture->setPlayButtonVisible(true);
-        return;
-    }
-    Controls::Utils::StopPlayingAllGifs();
     QString tag;
     if (image)
         tag = image->property("tag").toString();

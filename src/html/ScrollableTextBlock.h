@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AnimatedPictureTaps.h"
 #include "CommentImageTapEventArgs.h"
 #include "data/ServerRecords.h"
 
@@ -138,7 +139,7 @@ private:
     double m_fontSize = 15;
     QString m_fontFamily;
     bool m_complete = false;
-    bool _isPlayButtonTapped = false;
+    AnimatedPictureTaps m_taps;
     QStringList m_pieces;
     QVariantList m_cells;
     double m_mosaicWidth = 0;
