@@ -7,6 +7,8 @@
 #include "HtmlToXamlConverter.h"
 #include "XmlTree.h"
 
+#include <QSet>
+
 #include <optional>
 
 namespace Veltora::Html::XamlConversion {
@@ -117,8 +119,12 @@ public:
 
     void AddList(XmlNode *xamlParentElement, XmlNode *htmlListElement, const PropertyMap &inheritedProperties);
 
+    // depth 0 for the items of a list at block level, one more per list it is nested in.
     void AddListItem(XmlNode *xamlListElement, XmlNode *htmlLIElement, const PropertyMap &inheritedProperties,
-                     int index);
+                     int index, int depth = 0);
+    // A list inside inline content (an item, a paragraph): its items on lines of their own, indented.
+    void AddInlineList(XmlNode *xamlParentElement, XmlNode *htmlListElement, const PropertyMap &inheritedProperties,
+                       int depth);
 
     XmlNode *AddOrphanListItems(XmlNode *xamlParentElement, XmlNode *htmlLIElement,
                                 const PropertyMap &inheritedProperties);
@@ -191,6 +197,12 @@ public:
     void AddSpanOrRun(XmlNode *xamlParentElement, XmlNode *htmlElement, const PropertyMap &inheritedProperties);
 
     void AddTextRun(XmlNode *xamlElement, const QString &textData);
+    // Whether new content in the element would start a line (nothing but white
+    // space, a list marker or a line break before it).
+    bool EndsLine(const XmlNode *xamlElement) const;
+    // A block inside inline content: a line break before it, and one before
+    // whatever content follows it.
+    void AddInlineBlock(XmlNode *xamlParentElement, XmlNode *htmlElement, const PropertyMap &inheritedProperties);
 
     void AddHyperlink(XmlNode *xamlParentElement, XmlNode *htmlElement, const PropertyMap &inheritedProperties);
 
@@ -209,7 +221,31 @@ public:
 
     void ApplyLocalProperties(XmlNode *xamlElement, const PropertyMap &localProperties, bool isBlock);
 
+    static constexpr int MaxListIndent = 5;
+    int m_listDepth = 0;
+    // Text inside pre keeps its line breaks and spaces.
+    int m_preDepth = 0;
+    struct PreScope
+    {
+        PreScope(Conversion &c, const QString &elementName) : conversion(c), active(elementName == QLatin1String("pre"))
+        {
+            if (active)
+                ++conversion.m_preDepth;
+        }
+        ~PreScope()
+        {
+            if (active)
+                --conversion.m_preDepth;
+        }
+        Conversion &conversion;
+        bool active;
+    };
+
 private:
+    // The marker text of each list item (its bullet or number).
+    QSet<const XmlNode *> m_listMarkers;
+    // Elements whose next content starts a new line (a block ended there).
+    QSet<const XmlNode *> m_breakPending;
     XmlDocument *m_out;
     double m_baseFontSize;
     CssDeclarationCache m_cssCache;

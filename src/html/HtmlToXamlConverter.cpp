@@ -59,11 +59,11 @@ XmlNode *Conversion::AddBlock(XmlNode *xamlParentElement, XmlNode *htmlNode, con
     XmlNode *result = htmlNode;
     sourceContext.append(htmlNode);
     const QString htmlElementName = htmlNode->localName().toLower();
+    const PreScope pre(*this, htmlElementName);
     if (isOneOf(htmlElementName, {"html", "body", "div", "form", "pre", "blockquote", "caption", "center",
                                   "cite"})) {
         AddSection(xamlParentElement, htmlNode, inheritedProperties);
-    } else if (isOneOf(htmlElementName, {"p", "h1", "h2", "h3", "h4", "h5", "h6", "textarea", "dd", "dl", "dt",
-                                         "tt"})) {
+    } else if (isOneOf(htmlElementName, {"p", "h1", "h2", "h3", "h4", "h5", "h6", "textarea", "dd", "dl", "dt"})) {
         AddParagraph(xamlParentElement, htmlNode, inheritedProperties);
     } else if (isOneOf(htmlElementName, {"ol", "ul", "dir", "menu"})) {
         AddList(xamlParentElement, htmlNode, inheritedProperties);
