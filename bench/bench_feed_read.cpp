@@ -45,6 +45,9 @@ int main(int argc, char **argv)
     const Bench::Pair c = Bench::race([&] { auto items = commentsReader.LoadFeed(comments); },
                                       [&] { auto doc = QJsonDocument::fromJson(comments); }, rounds, 4);
     Bench::report("comments page (40 comments)", c);
+    // Where the time goes: the records of the reply alone, before the view records are made.
+    Bench::report("  of which reply records", Bench::race([&] { auto page = Data::Json::read<Data::ComObject>(comments); },
+                                                         [&] { auto doc = QJsonDocument::fromJson(comments); }, rounds, 4));
     std::printf("ratio %.2f\n", std::max(f.ratio(), c.ratio()));
     return 0;
 }
