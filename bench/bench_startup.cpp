@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
+#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
@@ -36,6 +37,14 @@ qint64 monotonicNs()
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return qint64(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+// With BENCH_TRACE set, the child says when each step was reached.
+void trace(const char *what)
+{
+    static const bool on = qEnvironmentVariableIsSet("BENCH_TRACE");
+    if (on)
+        std::fprintf(stderr, "%8.1f ms  %s\n", double(monotonicNs()) / 1e6, what);
 }
 
 [[noreturn]] void reportAndLeave()
@@ -70,6 +79,7 @@ void watchFrames(QQuickWindow *window, bool needsFeed)
         }, Qt::DirectConnection);
     }
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [] {
+        trace(ready ? "frame with the feed" : "frame");
         if (ready)
             reportAndLeave();
     }, Qt::DirectConnection);
@@ -77,23 +87,33 @@ void watchFrames(QQuickWindow *window, bool needsFeed)
 
 int runApp(int argc, char **argv)
 {
+    trace("main");
     return Views::runApplication(argc, argv, [](Views::App &app) {
+        trace("application object made");
         QObject::connect(&app, &Views::App::ShellBuilt, &app, [&app] {
+            trace("shell built");
             if (app.window())
                 watchFrames(app.window(), true);
         });
     });
 }
 
-int runEmptyWindow(int argc, char **argv)
+int runEmptyWindow(int argc, char **argv, bool controls)
 {
+    trace("main");
     QGuiApplication app(argc, argv);
+    if (controls)
+        QQuickStyle::setStyle(QStringLiteral("Universal"));
     QQmlApplicationEngine engine;
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &app, [](QObject *made) {
         if (auto *window = qobject_cast<QQuickWindow *>(made))
             watchFrames(window, false);
     });
-    engine.loadData("import QtQuick\nWindow { visible: true; width: 1000; height: 700; Text {} }");
+    if (controls)
+        engine.loadData("import QtQuick\nimport QtQuick.Controls\n"
+                        "ApplicationWindow { visible: true; width: 1000; height: 700; Label { text: \"Лента\" } }");
+    else
+        engine.loadData("import QtQuick\nWindow { visible: true; width: 1000; height: 700; Text {} }");
     return QGuiApplication::exec();
 }
 
@@ -141,7 +161,9 @@ int main(int argc, char **argv)
         if (mode == "app")
             return runApp(childArgc, argv);
         if (mode == "window")
-            return runEmptyWindow(childArgc, argv);
+            return runEmptyWindow(childArgc, argv, false);
+        if (mode == "controls")
+            return runEmptyWindow(childArgc, argv, true);
         if (mode == "seed")
             return seedCache(childArgc, argv);
         return 2;
@@ -170,7 +192,7 @@ int main(int argc, char **argv)
     double ours = -1, reference = -1;
     startOnce(QStringLiteral("app"), env); // warms the disk cache and the shader/QML caches alike
     startOnce(QStringLiteral("window"), env);
-    QList<double> oursAll, referenceAll;
+    QList<double> oursAll, referenceAll, controlsAll;
     for (int i = 0; i < runs; ++i) {
         const double o = startOnce(QStringLiteral("app"), env);
         const double r = startOnce(QStringLiteral("window"), env);
@@ -180,14 +202,19 @@ int main(int argc, char **argv)
         }
         oursAll << o;
         referenceAll << r;
+        controlsAll << startOnce(QStringLiteral("controls"), env);
         ours = ours < 0 ? o : std::min(ours, o);
         reference = reference < 0 ? r : std::min(reference, r);
     }
     std::sort(oursAll.begin(), oursAll.end());
     std::sort(referenceAll.begin(), referenceAll.end());
+    std::sort(controlsAll.begin(), controlsAll.end());
     std::printf("cached feed shown   best %7.1f ms  median %7.1f ms\n", ours, oursAll.at(oursAll.size() / 2));
     std::printf("empty Qt Quick      best %7.1f ms  median %7.1f ms\n", reference,
                 referenceAll.at(referenceAll.size() / 2));
+    // Not part of the ratio: the floor the controls library sets (one styled label).
+    std::printf("(Controls window     best %7.1f ms  median %7.1f ms)\n", controlsAll.first(),
+                controlsAll.at(controlsAll.size() / 2));
     std::printf("ratio %.2f\n", ours / reference);
     return 0;
 }
