@@ -5,6 +5,7 @@
 #include "Controls/ShellControlsQmlTypes.h"
 #include "Controls/ViewerQmlTypes.h"
 #include "Views/ViewsQmlTypes.h"
+#include "html/HtmlQmlTypes.h"
 #include "data/QmlTypes.h"
 #include "platform/Activation.h"
 #include "platform/MessageDialog.h"
@@ -33,6 +34,7 @@ int runApplication(int &argc, char **argv, const std::function<void(App &)> &sta
     Data::registerDataQmlTypes();
     Controls::registerImagingQmlTypes();
     Controls::registerViewerQmlTypes();
+    Html::registerHtmlQmlTypes();
     registerShellQmlTypes();
     Platform::MessageDialog::setPresenter(Controls::shellDialogPresenter());
 
