@@ -25,6 +25,8 @@ bool sequenceOf(QMetaType type, QMetaSequence *out);
 QJsonObject::const_iterator findKey(const QJsonObject &obj, const QString &name);
 QString jsonTypeName(const QJsonValue &v);
 bool readInteger(const QJsonValue &v, qint64 min, qint64 max, qint64 *out);
+// Integers, floating point, bool and enumerations.
+bool isPlainNumber(QMetaType type);
 bool isSupportedForWrite(QMetaType type);
 QVariant makeDifferent(QMetaType type, const void *value);
 

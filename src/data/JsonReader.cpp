@@ -210,10 +210,9 @@ std::optional<QMetaEnum> metaEnumOf(QMetaType type)
     return mo->enumerator(index);
 }
 
-bool isSupportedForWrite(QMetaType type)
+bool isPlainNumber(QMetaType type)
 {
     switch (type.id()) {
-    case QMetaType::QString:
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
@@ -223,6 +222,18 @@ bool isSupportedForWrite(QMetaType type)
     case QMetaType::Bool:
     case QMetaType::Double:
     case QMetaType::Float:
+        return true;
+    default:
+        return (type.flags() & QMetaType::IsEnumeration) != 0;
+    }
+}
+
+bool isSupportedForWrite(QMetaType type)
+{
+    if (isPlainNumber(type))
+        return true;
+    switch (type.id()) {
+    case QMetaType::QString:
     case QMetaType::QStringList:
     case QMetaType::QUrl:
     case QMetaType::QDateTime:

@@ -64,22 +64,7 @@ Plan makePlan(const QMetaObject *mo, int first)
         f.supported = isSupportedForWrite(f.type);
         f.enclosing = prop.enclosingMetaObject();
         f.relative = prop.relativePropertyIndex();
-        switch (f.type.id()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Bool:
-        case QMetaType::Double:
-        case QMetaType::Float:
-            f.plainNumber = true;
-            break;
-        default:
-            f.plainNumber = (f.type.flags() & QMetaType::IsEnumeration) != 0;
-            break;
-        }
+        f.plainNumber = isPlainNumber(f.type);
         if ((f.type.flags() & QMetaType::IsGadget) || f.type.id() == QMetaType::QVariant) {
             f.kind = Kind::Current;
         } else if (auto ops = listOpsFor(f.type)) {
