@@ -1,6 +1,7 @@
 #include "App.h"
 
 #include "MainPage.h"
+#include "Views/ArticleDetail/ArticleDetail.h"
 #include "Views/ViewsQmlTypes.h"
 #include "data/AppGlobals.h"
 #include "data/AppLogs.h"
@@ -181,6 +182,8 @@ void App::InitializeApp()
     RegisterBackgroundTask();
     auto &theme = Platform::Theme::instance();
     theme.setDarkerAccentColor(Data::Utility::GetDarkerColor(theme.AccentColor()));
+    // Reading positions of articles never returned to do not pile up.
+    ArticleDetail::removeStaleStates();
     _isInitialized = true;
 }
 

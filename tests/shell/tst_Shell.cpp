@@ -15,6 +15,7 @@
 #include "data/UserStorage.h"
 #include "data/NavigationServices.h"
 #include "data/QmlTypes.h"
+#include "html/HtmlQmlTypes.h"
 #include "data/Utility.h"
 #include "framework/ListViewExtensions.h"
 #include "platform/Activation.h"
@@ -221,6 +222,7 @@ private slots:
         Data::registerDataQmlTypes();
         Controls::registerImagingQmlTypes();
         Controls::registerViewerQmlTypes();
+        Html::registerHtmlQmlTypes();
         Views::registerShellQmlTypes();
     }
     void init()
