@@ -100,6 +100,7 @@ public:
     Q_INVOKABLE void hyperlink_Click(const QString &name);
     Q_INVOKABLE void Image_Tapped(QQuickItem *image, int row);
     Q_INVOKABLE void Image_BimapImageLoaded(QQuickItem *image);
+    Q_INVOKABLE void SetPictureCursor(QQuickItem *image) { AnimatedPictureTaps::SetPictureCursor(image); }
     Q_INVOKABLE void PlayButton_Tapped(QQuickItem *image);
 
     // The body of one article as blocks: convert, split at line breaks, move
@@ -127,6 +128,9 @@ public:
     static PostBlock PictureBlock(const QString &address, const RenderInput &input);
     // The 11 characters after the first "/vi/"; empty when there are fewer.
     static QString YoutubeId(const QString &address);
+
+    // Bodies up to this many characters are converted on the interface thread.
+    static constexpr qsizetype InlineRenderLimit = 16 * 1024;
 
     static QString emptyPicture() { return QStringLiteral("ms-appx:///Assets/1x1.png"); }
 
