@@ -1,5 +1,7 @@
 #include "MainPage.h"
 
+#include "push/PushNotifications.h"
+
 #include "App.h"
 #include "Controls/ImageViewer/ImageViewer.h"
 #include "data/AppGlobals.h"
@@ -10,6 +12,7 @@
 #include "platform/AppData.h"
 #include "platform/CredentialStore.h"
 #include "platform/Dispatcher.h"
+#include "push/PushNotifications.h"
 
 #include <stdexcept>
 
@@ -183,6 +186,9 @@ MainPage::MainPage(QObject *parent)
     connect(m_frame, &Platform::NavigationFrame::Navigated, this, &MainPage::Frame_Navigated);
 
     SetupCounters();
+    // A reply toast while the application runs refreshes the replies counter.
+    connect(&Push::PushNotifications::Current(), &Push::PushNotifications::ReplyToastReceived, this,
+            [this] { SetupCounters(); });
 }
 
 MainPage::~MainPage()
