@@ -1,5 +1,7 @@
 #include "ViewsQmlTypes.h"
 
+#include "ArticleDetail/ArticleDetail.h"
+#include "ArticleDetail/PictureThumb.h"
 #include "Interim/InterimPage.h"
 #include "MainPage.h"
 #include "NewsList.h"
@@ -21,6 +23,7 @@ void registerShellQmlTypes()
     Veltora::Controls::registerShellControlsQmlTypes();
     Platform::NavigationFrame::registerPageType(QStringLiteral("NewsList"), [] { return new NewsList; });
     Platform::NavigationFrame::registerPageType(QStringLiteral("FavoritesList"), [] { return new FavoritesList; });
+    Platform::NavigationFrame::registerPageType(QStringLiteral("ArticleDetail"), [] { return new ArticleDetail; });
     InterimPage::registerMissingPageTypes();
     qRegisterMetaType<Data::PageConfig>();
     qRegisterMetaType<Data::PostNavigation>();
@@ -28,7 +31,10 @@ void registerShellQmlTypes()
     qmlRegisterUncreatableType<MenuItem>("Veltora", 1, 0, "MenuItem", QStringLiteral("made by the main page"));
     qmlRegisterUncreatableType<ShellViewModel>("Veltora", 1, 0, "ShellViewModel", QStringLiteral("made by the main page"));
     qmlRegisterUncreatableType<ArticleListPage>("Veltora", 1, 0, "ArticleListPage", QStringLiteral("made by the frame"));
+    qmlRegisterUncreatableType<ArticleDetail>("Veltora", 1, 0, "ArticleDetail", QStringLiteral("made by the frame"));
+    qmlRegisterUncreatableType<PostViewModels>("Veltora", 1, 0, "PostViewModels", QStringLiteral("made by the article page"));
     qmlRegisterUncreatableType<InterimPage>("Veltora", 1, 0, "InterimPage", QStringLiteral("made by the frame"));
+    qmlRegisterType<PictureThumb>("Veltora", 1, 0, "PictureThumb");
 }
 
 } // namespace Veltora::Views

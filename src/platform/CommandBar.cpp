@@ -39,6 +39,14 @@ void AppBarButton::setVisible(bool visible)
     emit Changed();
 }
 
+void AppBarButton::setGlyphRotation(double degrees)
+{
+    if (qFuzzyCompare(m_rotation, degrees))
+        return;
+    m_rotation = degrees;
+    emit Changed();
+}
+
 CommandBar::CommandBar(QObject *parent) : QObject(parent) {}
 
 void CommandBar::setOpacity(double opacity)
