@@ -39,13 +39,14 @@ PushNotifications &PushNotifications::Current()
     return *instance;
 }
 
-PushNotifications::PushNotifications(QObject *parent) : QObject(parent) {}
+PushNotifications::PushNotifications(QObject *parent) : QObject(parent), m_timeout(Data::ServerCalls::FormTimeout) {}
 
 void PushNotifications::resetForTests()
 {
     _initialized = false;
     m_channelOpen = false;
     m_lastRegisteredUser.clear();
+    m_timeout = Data::ServerCalls::FormTimeout;
 }
 
 QString PushNotifications::expirationText(const QDateTime &now)
@@ -168,8 +169,7 @@ QCoro::Task<> PushNotifications::drain()
         const Pending next = m_queue.takeFirst();
         if (!next.fields.isEmpty()) {
             const QUrl url = Platform::serverUrl(QStringLiteral("/client/main/add_channeluri.php"));
-            const Platform::HttpResponse reply = co_await Platform::Http::postForm(url, next.fields,
-                                                                                  Data::ServerCalls::FormTimeout);
+            const Platform::HttpResponse reply = co_await Platform::Http::postForm(url, next.fields, m_timeout);
             if (!self)
                 co_return;
             // Any answer will do: the server's reply means nothing to the client.

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QCoro/QCoroTask>
+#include <chrono>
 #include <functional>
 
 namespace Veltora::Push {
@@ -41,6 +42,8 @@ public:
     static QString expirationText(const QDateTime &now);
 
     void resetForTests();
+    // The requests' time-out (60 seconds unless a test shortens it).
+    void setRequestTimeoutForTests(std::chrono::milliseconds timeout) { m_timeout = timeout; }
 
 signals:
     // A reply toast (action "gotocomment") arrived while the application runs.
@@ -69,6 +72,7 @@ private:
     bool m_draining = false;
     QString m_lastRegisteredUser;  // the user of the last registration sent, "" after a sign-out
     QList<Pending> m_queue;
+    std::chrono::milliseconds m_timeout;
 };
 
 } // namespace Veltora::Push
