@@ -81,18 +81,19 @@ QCoro::Task<std::optional<QString>> UserInfo::GetInfo(QString userid)
     co_return reply->text();
 }
 
-QCoro::Task<> UserInfo::ClearRepliesCount(QString type, QString ids)
+QCoro::Task<bool> UserInfo::ClearRepliesCount(QString type, QString ids)
 {
     Q_UNUSED(ids);
     const QString source = QStringLiteral("ClearRepliesCount");
     const QString uid = currentUserId();
     if (!readyToSend(uid, source))
-        co_return;
+        co_return false;
     Platform::FormFields fields;
     fields.append({QStringLiteral("uid"), uid});
     fields.append({QStringLiteral("type"), QStringLiteral("clearrcount")});
     fields.append({QStringLiteral("counttype"), type});
-    co_await ServerCalls::postForm(kSetUserInfoPath, fields, source);
+    const auto reply = co_await ServerCalls::postForm(kSetUserInfoPath, fields, source);
+    co_return reply && ServerCalls::isAnswer(*reply);
 }
 
 QCoro::Task<std::optional<QString>> UserInfo::SendRepliesCount(QString cid, QString type)
