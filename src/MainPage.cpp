@@ -12,6 +12,7 @@
 #include "platform/AppData.h"
 #include "platform/CredentialStore.h"
 #include "platform/Dispatcher.h"
+#include "platform/FirstFrame.h"
 #include "push/PushNotifications.h"
 
 #include <stdexcept>
@@ -185,7 +186,7 @@ MainPage::MainPage(QObject *parent)
             [this] { m_viewModel->setIsSplitViewPaneOpen(m_splitView->IsSwipeablePaneOpen()); });
     connect(m_frame, &Platform::NavigationFrame::Navigated, this, &MainPage::Frame_Navigated);
 
-    SetupCounters();
+    Platform::FirstFrame::whenShown(this, [this] { SetupCounters(); });
     // A reply toast while the application runs refreshes the replies counter.
     connect(&Push::PushNotifications::Current(), &Push::PushNotifications::ReplyToastReceived, this,
             [this] { SetupCounters(); });
