@@ -1,5 +1,7 @@
 #include "CommandBar.h"
 
+#include <utility>
+
 namespace Veltora::Platform {
 
 AppBarButton::AppBarButton(int glyph, QString label, QObject *parent)
@@ -105,16 +107,19 @@ void CommandBar::addSecondaryCommand(AppBarButton *button)
 
 void CommandBar::clearPrimaryCommands()
 {
-    qDeleteAll(m_primary);
-    m_primary.clear();
+    // The drawn bar lets go of the buttons before they go.
+    const QList<AppBarButton *> old = std::exchange(m_primary, {});
     emit CommandsChanged();
+    for (AppBarButton *button : old)
+        button->deleteLater();
 }
 
 void CommandBar::clearSecondaryCommands()
 {
-    qDeleteAll(m_secondary);
-    m_secondary.clear();
+    const QList<AppBarButton *> old = std::exchange(m_secondary, {});
     emit CommandsChanged();
+    for (AppBarButton *button : old)
+        button->deleteLater();
 }
 
 QList<QObject *> CommandBar::primaryObjects() const

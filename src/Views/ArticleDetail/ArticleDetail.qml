@@ -71,7 +71,7 @@ Item {
                 wrapMode: Text.Wrap
                 color: layoutRoot.Universal.foreground
                 font.pixelSize: 15
-                onLinkActivated: (link) => Qt.openUrlExternally(link)
+                onLinkActivated: (link) => layoutRoot.page.HTMLViewer_LinkClick(link)
                 onTextChanged: if (text.length > 0) Qt.callLater(postContent.postLoaded)
             }
         }
@@ -147,7 +147,13 @@ Item {
                 objectName: "CommentGrid"
                 anchors.fill: parent
                 anchors.topMargin: commentsHeader.height + 16
-                anchors.bottomMargin: cb1.visible ? cb1.height : 0
+                anchors.bottomMargin: (cb1.visible ? cb1.height : 0) + commentForm.height
+            }
+            CommentForm {
+                id: commentForm
+                page: layoutRoot.page
+                width: parent.width
+                anchors.bottom: cb1.visible ? cb1.top : parent.bottom
             }
             RetryLine {
                 objectName: "ErrorComments"
@@ -194,7 +200,19 @@ Item {
             }
             Item {
                 objectName: "CommentsItem"
-                Item { id: commentGridPivot; objectName: "CommentGridPivot"; anchors.fill: parent }
+                Item {
+                    id: commentGridPivot
+                    objectName: "CommentGridPivot"
+                    anchors.fill: parent
+                    anchors.bottomMargin: commentFormPivot.height
+                }
+                CommentForm {
+                    id: commentFormPivot
+                    page: layoutRoot.page
+                    pivot: true
+                    width: parent.width
+                    anchors.bottom: parent.bottom
+                }
                 RetryLine {
                     objectName: "ErrorCommentsPivot"
                     visible: layoutRoot.page ? layoutRoot.page.CommentsFailed : false

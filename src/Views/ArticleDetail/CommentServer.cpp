@@ -226,26 +226,11 @@ QString CommentServer::withAddresses(const QString &text, const QStringList &url
 
 // ---- identifiers ----
 
-bool CommentServer::isCommentId(const QString &id)
-{
-    if (id.isEmpty())
-        return false;
-    for (const QChar c : id)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
-}
-
 bool CommentServer::isPositiveNumber(const QString &text)
 {
     bool ok = false;
     const qlonglong n = text.toLongLong(&ok);
     return ok && n > 0;
-}
-
-QString CommentServer::commentLink(const QString &cid)
-{
-    return Platform::serverBase() + QStringLiteral("/?comment=") + cid;
 }
 
 } // namespace Veltora::Views

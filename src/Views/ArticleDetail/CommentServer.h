@@ -91,12 +91,8 @@ public:
 
     // ---- identifiers ----
 
-    // Digits only: the only comment identifiers that may reach an address.
-    static bool isCommentId(const QString &id);
     // A whole number greater than 0.
     static bool isPositiveNumber(const QString &text);
-    // The site's page of one comment.
-    static QString commentLink(const QString &cid);
 };
 
 } // namespace Veltora::Views
