@@ -3,6 +3,7 @@
 #include "Controls/ShellControlsQmlTypes.h"
 #include "Controls/ViewerQmlTypes.h"
 #include "Views/ViewsQmlTypes.h"
+#include "html/HtmlQmlTypes.h"
 #include "data/QmlTypes.h"
 #include "platform/Activation.h"
 #include "platform/MessageDialog.h"
@@ -30,6 +31,7 @@ int main(int argc, char *argv[])
     Data::registerDataQmlTypes();
     Controls::registerImagingQmlTypes();
     Controls::registerViewerQmlTypes();
+    Html::registerHtmlQmlTypes();
     Views::registerShellQmlTypes();
     Platform::MessageDialog::setPresenter(Controls::shellDialogPresenter());
 

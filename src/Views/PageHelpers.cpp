@@ -4,7 +4,7 @@
 #include "MainPage.h"
 #include "Controls/ImageViewer/ApplicationView.h"
 #include "Controls/ImageViewer/ImageViewer.h"
-#include "platform/ServerAddress.h"
+#include "ArticleDetail/CommentServer.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -54,15 +54,10 @@ void PageHelpers::closeOpenViewer()
         QMetaObject::invokeMethod(viewer, "Hide");
 }
 
-QString PageHelpers::commentLink(const QString &cid)
-{
-    return Platform::serverBase() + QStringLiteral("/?comment=") + cid;
-}
-
 void PageHelpers::copyCommentLink(const QString &cid)
 {
     if (QClipboard *clipboard = QGuiApplication::clipboard())
-        clipboard->setText(commentLink(cid));
+        clipboard->setText(CommentServer::commentLink(cid));
 }
 
 } // namespace Veltora::Views

@@ -23,11 +23,8 @@ public:
     // Whether the shell's viewer is open.
     static bool viewerOpen();
 
-    // The site's address of a comment.
-    static QString commentLink(const QString &cid);
-    // Puts the comment's link on the clipboard.
+    // Puts the comment's link (CommentServer::commentLink) on the clipboard.
     static void copyCommentLink(const QString &cid);
-    static constexpr const char *LinkCopiedText = "ссылка на комментарий скопирована в буфер обмена";
 };
 
 } // namespace Veltora::Views

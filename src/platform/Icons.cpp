@@ -28,6 +28,8 @@ QString Icons::nameForGlyph(int codePoint)
     case 0xE723: return QStringLiteral("attach");
     case 0xE724: return QStringLiteral("send");
     case 0xE711: return QStringLiteral("cancel");
+    case 0xE105: return QStringLiteral("save");
+    case 0xE173: return QStringLiteral("slideshow");
     default: return {};
     }
 }
@@ -111,6 +113,13 @@ bool Icons::paths(const QString &name, QPainterPath &s, QPainterPath &f)
             s.moveTo(17, 4); s.lineTo(23, 4);
             s.moveTo(20, 1); s.lineTo(20, 7);
         }
+    } else if (name == QLatin1String("save")) {
+        s.moveTo(4, 4); s.lineTo(17, 4); s.lineTo(20, 7); s.lineTo(20, 20); s.lineTo(4, 20); s.closeSubpath();
+        s.addRect(QRectF(8, 4, 8, 5));
+        s.addRect(QRectF(7, 13, 10, 7));
+    } else if (name == QLatin1String("slideshow")) {
+        s.addRect(QRectF(3, 5, 18, 13));
+        f.moveTo(10, 8.5); f.lineTo(15, 11.5); f.lineTo(10, 14.5); f.closeSubpath();
     } else if (name == QLatin1String("more")) {
         for (int x : {5, 12, 19})
             f.addEllipse(QPointF(x, 12), 1.6, 1.6);

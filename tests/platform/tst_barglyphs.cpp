@@ -27,6 +27,8 @@ private slots:
         QTest::newRow("attach") << 0xE723 << "attach";
         QTest::newRow("send") << 0xE724 << "send";
         QTest::newRow("cancel") << 0xE711 << "cancel";
+        QTest::newRow("save") << 0xE105 << "save";
+        QTest::newRow("slide show") << 0xE173 << "slideshow";
     }
     void glyphsAreDrawn()
     {
