@@ -269,15 +269,28 @@ private slots:
         QTest::newRow("sixth comment on top") << 6;
         QTest::newRow("top of the list") << 0;
     }
+    // The feed row of the first page's article with the most comments (its comments have no
+    // pictures, so their heights do not change while the list is read).
+    int busiestRow() const
+    {
+        const QStringList ids = shell.site->server().articleIds().mid(0, DevServer::feedPageSize);
+        int best = 0;
+        for (int i = 1; i < ids.size(); ++i)
+            if (shell.site->server().commentIds(ids.at(i)).size() > shell.site->server().commentIds(ids.at(best)).size())
+                best = i;
+        return best;
+    }
+
     void refreshKeepsTheReadingPosition()
     {
         QFETCH(int, first);
-        ArticleDetail *page = open(1400);
+        ArticleDetail *page = open(1400, true, busiestRow());
         QVERIFY(page);
         QVERIFY(page->Model()->CommentsModel()->CommentsList().size() > 12);
         QQuickItem *list = page->commentsList();
         QTRY_VERIFY(Controls::ListViewExtensions::itemCount(list) > 12);
-        QCoro::waitFor(Controls::ListViewExtensions::ScrollToIndex(list, first));
+        // At once, without an animation that would still run during the refresh.
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, first), Q_ARG(int, 0));
         if (first == 0)
             QTRY_COMPARE(Controls::ListViewExtensions::GetFirstVisibleIndex(list), 0);
         else
@@ -303,7 +316,7 @@ private slots:
 
     void firstAndLastComment()
     {
-        ArticleDetail *page = open(1400);
+        ArticleDetail *page = open(1400, true, busiestRow());
         QVERIFY(page);
         QQuickItem *list = page->commentsList();
         const int loaded = int(page->Model()->CommentsModel()->CommentsList().size());

@@ -233,4 +233,9 @@ bool CommentServer::isPositiveNumber(const QString &text)
     return ok && n > 0;
 }
 
+QString CommentServer::commentLink(const QString &cid)
+{
+    return Platform::serverBase() + QStringLiteral("/?comment=") + cid;
+}
+
 } // namespace Veltora::Views

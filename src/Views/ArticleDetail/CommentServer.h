@@ -93,6 +93,8 @@ public:
 
     // A whole number greater than 0.
     static bool isPositiveNumber(const QString &text);
+    // The site's page of one comment.
+    static QString commentLink(const QString &cid);
 };
 
 } // namespace Veltora::Views
