@@ -1,35 +1,20 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Universal
 import Veltora 1.0
 
-// A comment's text with its pictures; a tapped picture goes to the page's CommentImageTapped.
-Column {
-    id: textRoot
+// A comment's text with its pictures, videos and links; a tapped picture goes to the page's
+// CommentImageTapped with the comment.
+ScrollableTextBlock {
+    id: textBlock
     objectName: "CommentText"
     property QtObject item
     property QtObject page
-    spacing: 4
-    Label {
-        width: parent.width
-        text: textRoot.item ? textRoot.item.ComContent : ""
-        textFormat: Text.StyledText
-        wrapMode: Text.Wrap
-        onLinkActivated: (link) => Qt.openUrlExternally(link)
-    }
-    Flow {
-        width: parent.width
-        spacing: 4
-        Repeater {
-            model: textRoot.item && textRoot.item.Photos ? textRoot.item.Photos : []
-            delegate: ImageEx {
-                required property var modelData
-                objectName: "CommentPicture"
-                width: 96
-                height: 96
-                stretch: ImageExBase.UniformToFill
-                source: modelData.turl ? modelData.turl : modelData.url
-                TapHandler { onTapped: if (textRoot.page && textRoot.page.CommentImageTapped) textRoot.page.CommentImageTapped(textRoot.item, modelData.url) }
-            }
-        }
-    }
+    dataContext: item
+    text: item ? item.ComContent : ""
+    commentID: item ? item.ComID : ""
+    fontSize: 15
+    Component.onCompleted: textBlock.CommentImageTapped.connect((sender, e) => {
+        if (textBlock.page && textBlock.page.CommentImageTapped)
+            textBlock.page.CommentImageTapped(textBlock.item, e.ImageUrl)
+    })
 }

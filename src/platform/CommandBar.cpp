@@ -107,8 +107,10 @@ void CommandBar::addSecondaryCommand(AppBarButton *button)
 
 void CommandBar::clearPrimaryCommands()
 {
-    // The drawn bar lets go of the buttons before they go.
-    const QList<AppBarButton *> old = std::exchange(m_primary, {});
+    // The bar's view lets go of the buttons first; a button deleted under it would leave its
+    // delegate reading a null one.
+    const QList<AppBarButton *> old = m_primary;
+    m_primary.clear();
     emit CommandsChanged();
     for (AppBarButton *button : old)
         button->deleteLater();
@@ -116,7 +118,10 @@ void CommandBar::clearPrimaryCommands()
 
 void CommandBar::clearSecondaryCommands()
 {
-    const QList<AppBarButton *> old = std::exchange(m_secondary, {});
+    // The bar's view lets go of the buttons first; a button deleted under it would leave its
+    // delegate reading a null one.
+    const QList<AppBarButton *> old = m_secondary;
+    m_secondary.clear();
     emit CommandsChanged();
     for (AppBarButton *button : old)
         button->deleteLater();

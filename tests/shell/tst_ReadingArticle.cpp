@@ -86,9 +86,11 @@ private slots:
         QVERIFY(!commentRequests.first().hasQuery(QStringLiteral("offset")));
         QVERIFY(!page->ArticleFailed());
         QVERIFY(!page->CommentsFailed());
-        QQuickItem *title = shell.findInWindow(QStringLiteral("ArticleTitle"));
-        QVERIFY(title);
-        QVERIFY(!title->property("text").toString().isEmpty());
+        // The post item shows the article's title and body.
+        QTRY_COMPARE(page->postItem()->property("PostTitle").toString(), shell.feedArticle(0)->Title());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->postItem()->property("Rendering").toBool()
+                                     && page->postItem()->property("Blocks").value<QAbstractItemModel *>()->rowCount() > 0,
+                                 Test::LoadTimeoutMs);
         QVERIFY(shell.screenshot(QStringLiteral("article-%1").arg(width)));
         if (narrow) {
             page->setPivotIndex(1);

@@ -15,6 +15,7 @@
 #include "data/UserStorage.h"
 #include "data/NavigationServices.h"
 #include "data/QmlTypes.h"
+#include "html/HtmlQmlTypes.h"
 #include "data/Utility.h"
 #include "framework/ListViewExtensions.h"
 #include "platform/Activation.h"
@@ -221,6 +222,7 @@ private slots:
         Data::registerDataQmlTypes();
         Controls::registerImagingQmlTypes();
         Controls::registerViewerQmlTypes();
+        Html::registerHtmlQmlTypes();
         Views::registerShellQmlTypes();
     }
     void init()
@@ -409,7 +411,9 @@ private slots:
         QQuickItem *list = newsPage()->findElement(QStringLiteral("MainPostsList"));
         QQuickItem *button = newsPage()->findElement(QStringLiteral("GoToTop"));
         QVERIFY(list && button);
-        QTRY_VERIFY(Controls::ListViewExtensions::itemCount(list) > 0);
+        // Filled and laid out: room to scroll more than half the window's height (below).
+        QTRY_VERIFY(Controls::ListViewExtensions::scrollViewer(list)->property("contentHeight").toDouble()
+                        - Controls::ListViewExtensions::scrollViewer(list)->height() > window->height() * 0.5 + 40);
         QCOMPARE(button->opacity(), 0.0);
         // More than half the window's height down: the button fades in, not quite opaque.
         Controls::ListViewExtensions::SetVerticalOffset(list, window->height() * 0.5 + 40, true);

@@ -13,6 +13,7 @@
 #include "data/AppCache.h"
 #include "data/AppGlobals.h"
 #include "data/QmlTypes.h"
+#include "html/HtmlQmlTypes.h"
 #include "platform/AppData.h"
 #include "platform/ConnectionStatus.h"
 #include "platform/CredentialStore.h"
@@ -45,6 +46,7 @@ public:
         Data::registerDataQmlTypes();
         Controls::registerImagingQmlTypes();
         Controls::registerViewerQmlTypes();
+        Html::registerHtmlQmlTypes();
         Views::registerShellQmlTypes();
     }
 

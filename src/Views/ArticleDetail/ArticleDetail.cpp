@@ -9,6 +9,8 @@
 #include "data/UserInfo.h"
 #include "framework/ListViewExtensions.h"
 #include "framework/WindowBounds.h"
+#include "html/PostItem.h"
+#include "html/ScrollableTextBlock.h"
 #include "platform/Dispatcher.h"
 #include "platform/ServerAddress.h"
 
@@ -57,16 +59,8 @@ void ArticleDetail::OnItemCreated(QQuickItem *item)
     Q_UNUSED(item);
     _commentsList = findElement(QStringLiteral("CommentsList"));
     _postItem = findElement(QStringLiteral("PostContent"));
-    if (_postItem) {
-        const QMetaObject *mo = _postItem->metaObject();
-        // The post item's own signal, or the markup's stand-in.
-        int signal = mo->indexOfSignal("PostLoaded()");
-        if (signal < 0)
-            signal = mo->indexOfSignal("postLoaded()");
-        const int slot = metaObject()->indexOfSlot("postItem_PostLoaded()");
-        if (signal >= 0 && slot >= 0)
-            QMetaObject::connect(_postItem, signal, this, slot);
-    }
+    if (auto *post = qobject_cast<Html::PostItem *>(_postItem.data()))
+        connect(post, &Html::PostItem::PostLoaded, this, &ArticleDetail::postItem_PostLoaded);
     applyPlacement(placementFor(Controls::WindowBounds::current().width()));
 }
 
@@ -228,6 +222,12 @@ QCoro::Task<> ArticleDetail::navigatedTo(Platform::NavigationEventArgs args)
         setDataContext(nullptr);
     m_postModels->PostModel()->setProgressBarVisibility(Data::Visibility::Collapsed);
     setDataContext(m_postModels);
+    // A comment's site link shows its progress on the current page's article bar.
+    QPointer<PostViewModels> hookModel(m_postModels);
+    Html::ScrollableTextBlock::SetLinkProgressHook([hookModel](bool visible) {
+        if (hookModel)
+            hookModel->PostModel()->setProgressBarVisibility(visible ? Data::Visibility::Visible : Data::Visibility::Collapsed);
+    });
 
     auto *record = qobject_cast<Data::NewsSchema *>(args.Parameter.value<QObject *>());
     if (record) {
@@ -343,6 +343,7 @@ QCoro::Task<> ArticleDetail::navigatingFrom(Platform::NavigationMode mode)
     if (!back && !path.isEmpty())
         state = currentState().toJson();
     PageHelpers::closeOpenViewer();
+    Html::ScrollableTextBlock::SetLinkProgressHook({});
     if (back)
         co_await removeState(path);
     else if (state)

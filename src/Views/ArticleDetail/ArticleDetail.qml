@@ -21,59 +21,24 @@ Item {
     Component.onCompleted: sizeChanged()
 
     // ---- the two moved items (the page takes them out of here)
-    Flickable {
+    PostItem {
         id: postContent
         objectName: "PostContent"
         property real marginLeft: 0
         property real marginTop: 0
         property real marginRight: 0
         property real marginBottom: 0
-        signal postLoaded()
         anchors.fill: parent
         anchors.leftMargin: marginLeft
         anchors.topMargin: marginTop
         anchors.rightMargin: Math.max(0, marginRight)
         anchors.bottomMargin: marginBottom
-        clip: true
-        contentWidth: width
-        contentHeight: postColumn.implicitHeight + 24
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
-        // Until the post item control arrives: the title, the author and the body as rich text.
-        Column {
-            id: postColumn
-            x: 12
-            y: 12
-            width: postContent.width - 24
-            spacing: 8
-            Label {
-                objectName: "ArticleTitle"
-                width: parent.width
-                text: layoutRoot.article ? layoutRoot.article.Title : ""
-                textFormat: Text.StyledText
-                wrapMode: Text.Wrap
-                font.pixelSize: 22
-                font.bold: true
-            }
-            Label {
-                width: parent.width
-                visible: text.length > 0
-                text: layoutRoot.article ? [layoutRoot.article.UserName, layoutRoot.article.Date].filter(s => s && s.length > 0).join(" · ") : ""
-                opacity: 0.7
-                font.pixelSize: 13
-            }
-            Text {
-                id: body
-                objectName: "ArticleBody"
-                width: parent.width
-                text: layoutRoot.article ? layoutRoot.article.Content : ""
-                textFormat: Text.RichText
-                wrapMode: Text.Wrap
-                color: layoutRoot.Universal.foreground
-                font.pixelSize: 15
-                onLinkActivated: (link) => layoutRoot.page.HTMLViewer_LinkClick(link)
-                onTextChanged: if (text.length > 0) Qt.callLater(postContent.postLoaded)
-            }
+        item: layoutRoot.article
+        fontSize: 16
+        foreground: layoutRoot.Universal.foreground
+        Component.onCompleted: {
+            postContent.HyperlinkClick.connect((sender, e) => { if (layoutRoot.page && layoutRoot.page.HTMLViewer_LinkClick) layoutRoot.page.HTMLViewer_LinkClick(e.NavigationUri) })
+            postContent.ImageTapped.connect((sender, e) => { if (layoutRoot.page && layoutRoot.page.PostContent_ImageTapped) layoutRoot.page.PostContent_ImageTapped(e.ImageUrl) })
         }
     }
 

@@ -225,8 +225,12 @@ void ArticleDetail::restoreCommentsOffset(double offset)
 
 void ArticleDetail::postItem_PostLoaded()
 {
-    if (!m_pendingPostOffset)
+    if (!m_pendingPostOffset) {
+        // A fresh article starts at its top, whatever the blocks' sizes did meanwhile.
+        if (_postItem)
+            Controls::ListViewExtensions::SetVerticalOffset(_postItem, 0, true);
         return;
+    }
     restorePostOffset(*m_pendingPostOffset);
     m_pendingPostOffset.reset();
 }
