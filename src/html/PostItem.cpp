@@ -119,7 +119,15 @@ void PostItem::ClearAllControls()
 {
     setHeader(QString(), QString(), QString(), QString(), QString(), QString(), false);
     m_blocks->clear();
-    if (m_scroll) {
+    ScrollToTop();
+}
+
+void PostItem::ScrollToTop()
+{
+    if (!m_scroll)
+        return;
+    // A list view starts above its first block, at its header.
+    if (!QMetaObject::invokeMethod(m_scroll, "positionViewAtBeginning")) {
         m_scroll->setProperty("contentX", 0.0);
         m_scroll->setProperty("contentY", 0.0);
     }
@@ -167,8 +175,7 @@ QCoro::Task<> PostItem::RenderAsync(quint64 generation, QPointer<Data::NewsSchem
               record->UserName(), QString(record->Date()).remove(QStringLiteral("Опубликовано ")), true);
     m_blocks->setBlocks(std::move(blocks));
     setRendering(false);
-    if (m_scroll)
-        m_scroll->polish();
+    ScrollToTop();
     emit PostLoaded(this);
 }
 

@@ -155,6 +155,7 @@ private:
     QCoro::Task<> RenderAsync(quint64 generation, QPointer<Data::NewsSchema> record);
     void OnItemChanged();
     void ClearAllControls();
+    void ScrollToTop();
     void setHeader(const QString &title, const QString &category, const QString &userId, const QString &avatar,
                    const QString &name, const QString &device, bool hasItem);
     void setRendering(bool v);

@@ -44,6 +44,9 @@ PostItemBase {
             visible: root.HasItem
             topPadding: 8
             bottomPadding: 10
+            // The title lays out after the render: a view at its top stays at its top.
+            onHeightChanged: if (!rootScroll.moving && rootScroll.contentY < rootScroll.originY + height)
+                                 rootScroll.positionViewAtBeginning()
 
             Text {
                 id: postTitle

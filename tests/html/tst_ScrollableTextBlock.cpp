@@ -276,7 +276,10 @@ private slots:
         block->setText(QStringLiteral("Текст комментария"));
         QCOMPARE(block->Pieces().size(), 1);
         QCOMPARE(block->Cells().size(), 1);
-        QCOMPARE(block->MosaicWidth(), 356.0);
+        // Laid out first in the window less the indentation, then in the control's own width.
+        QCOMPARE(block->MosaicWidth(), 380.0);
+        block->setWidth(300);
+        QCOMPARE(block->MosaicWidth(), 300.0);
         Controls::WindowBounds::setForTests(std::nullopt);
     }
 };
