@@ -9,7 +9,7 @@ ThemeAwareGrid {
     objectName: "MainGrid"
     property QtObject page
     anchors.fill: parent
-    appTheme: Theme.IsDark ? 2 : 1
+    appTheme: Theme.RequestedTheme
     onWidthChanged: if (page) page.MainPage_SizeChanged(width)
     Component.onCompleted: if (page) page.MainPage_SizeChanged(width)
 

@@ -1,8 +1,13 @@
 #include "ViewsQmlTypes.h"
 
+#include "Additions/AuthPage.h"
 #include "Interim/InterimPage.h"
 #include "MainPage.h"
 #include "NewsList.h"
+#include "Settings.h"
+#include "SettingsPages/NotificationsPage.h"
+#include "SettingsPages/PersonalizationPage.h"
+#include "UserProfile.h"
 #include "Controls/ShellControlsQmlTypes.h"
 #include "platform/Activation.h"
 #include "platform/MessageDialog.h"
@@ -21,6 +26,13 @@ void registerShellQmlTypes()
     Veltora::Controls::registerShellControlsQmlTypes();
     Platform::NavigationFrame::registerPageType(QStringLiteral("NewsList"), [] { return new NewsList; });
     Platform::NavigationFrame::registerPageType(QStringLiteral("FavoritesList"), [] { return new FavoritesList; });
+    Platform::NavigationFrame::registerPageType(QStringLiteral("UserProfile"), [] { return new UserProfile; });
+    Platform::NavigationFrame::registerPageType(QStringLiteral("Settings"), [] { return new Settings; });
+    Platform::NavigationFrame::registerPageType(QStringLiteral("PersonalizationPage"), [] { return new PersonalizationPage; });
+    Platform::NavigationFrame::registerPageType(QStringLiteral("TilesPage"), [] { return new TilesPage; });
+    Platform::NavigationFrame::registerPageType(QStringLiteral("NotificationsPage"), [] { return new NotificationsPage; });
+    Platform::NavigationFrame::registerPageType(QStringLiteral("AboutPage"), [] { return new AboutPage; });
+    MainPage::setAuthoriseDialogOpener(&AuthPage::OpenForShell);
     InterimPage::registerMissingPageTypes();
     qRegisterMetaType<Data::PageConfig>();
     qRegisterMetaType<Data::PostNavigation>();
@@ -28,6 +40,10 @@ void registerShellQmlTypes()
     qmlRegisterUncreatableType<MenuItem>("Veltora", 1, 0, "MenuItem", QStringLiteral("made by the main page"));
     qmlRegisterUncreatableType<ShellViewModel>("Veltora", 1, 0, "ShellViewModel", QStringLiteral("made by the main page"));
     qmlRegisterUncreatableType<ArticleListPage>("Veltora", 1, 0, "ArticleListPage", QStringLiteral("made by the frame"));
+    qmlRegisterUncreatableType<AuthPage>("Veltora", 1, 0, "AuthPage", QStringLiteral("made by the main page"));
+    qmlRegisterUncreatableType<UserProfile>("Veltora", 1, 0, "UserProfile", QStringLiteral("made by the frame"));
+    qmlRegisterUncreatableType<Settings>("Veltora", 1, 0, "Settings", QStringLiteral("made by the frame"));
+    qmlRegisterUncreatableType<SettingsViewModel>("Veltora", 1, 0, "SettingsViewModel", QStringLiteral("made by the settings page"));
     qmlRegisterUncreatableType<InterimPage>("Veltora", 1, 0, "InterimPage", QStringLiteral("made by the frame"));
 }
 

@@ -48,8 +48,6 @@ void InterimPage::registerMissingPageTypes()
         {QStringLiteral("ArticleDetail"), QString()},
         {QStringLiteral("CommentsList"), QStringLiteral("Комментарии")},
         {QStringLiteral("RepliesList"), QStringLiteral("Ответы")},
-        {QStringLiteral("UserProfile"), QStringLiteral("Профиль")},
-        {QStringLiteral("Settings"), QStringLiteral("Настройки")},
     };
     for (const auto &[type, heading] : pages) {
         if (Platform::NavigationFrame::isPageTypeRegistered(type))
