@@ -1,9 +1,13 @@
 #include "ViewsQmlTypes.h"
 
 #include "Additions/AuthPage.h"
+#include "ArticleDetail/ArticleDetail.h"
+#include "ArticleDetail/PictureThumb.h"
+#include "CommentsList.h"
 #include "Interim/InterimPage.h"
 #include "MainPage.h"
 #include "NewsList.h"
+#include "RepliesList.h"
 #include "Settings.h"
 #include "SettingsPages/NotificationsPage.h"
 #include "SettingsPages/PersonalizationPage.h"
@@ -33,6 +37,9 @@ void registerShellQmlTypes()
     Platform::NavigationFrame::registerPageType(QStringLiteral("NotificationsPage"), [] { return new NotificationsPage; });
     Platform::NavigationFrame::registerPageType(QStringLiteral("AboutPage"), [] { return new AboutPage; });
     MainPage::setAuthoriseDialogOpener(&AuthPage::OpenForShell);
+    Platform::NavigationFrame::registerPageType(QStringLiteral("ArticleDetail"), [] { return new ArticleDetail; });
+    Platform::NavigationFrame::registerPageType(QStringLiteral("CommentsList"), [] { return new CommentsList; });
+    Platform::NavigationFrame::registerPageType(QStringLiteral("RepliesList"), [] { return new RepliesList; });
     InterimPage::registerMissingPageTypes();
     qRegisterMetaType<Data::PageConfig>();
     qRegisterMetaType<Data::PostNavigation>();
@@ -44,7 +51,11 @@ void registerShellQmlTypes()
     qmlRegisterUncreatableType<UserProfile>("Veltora", 1, 0, "UserProfile", QStringLiteral("made by the frame"));
     qmlRegisterUncreatableType<Settings>("Veltora", 1, 0, "Settings", QStringLiteral("made by the frame"));
     qmlRegisterUncreatableType<SettingsViewModel>("Veltora", 1, 0, "SettingsViewModel", QStringLiteral("made by the settings page"));
+    qmlRegisterUncreatableType<ArticleDetail>("Veltora", 1, 0, "ArticleDetail", QStringLiteral("made by the frame"));
+    qmlRegisterUncreatableType<CommentListPage>("Veltora", 1, 0, "CommentListPage", QStringLiteral("made by the frame"));
+    qmlRegisterUncreatableType<PostViewModels>("Veltora", 1, 0, "PostViewModels", QStringLiteral("made by the article page"));
     qmlRegisterUncreatableType<InterimPage>("Veltora", 1, 0, "InterimPage", QStringLiteral("made by the frame"));
+    qmlRegisterType<PictureThumb>("Veltora", 1, 0, "PictureThumb");
 }
 
 } // namespace Veltora::Views

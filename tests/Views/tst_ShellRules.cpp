@@ -2,6 +2,7 @@
 #include "App.h"
 #include "MainPage.h"
 #include "Views/NewsList.h"
+#include "Views/PageAddress.h"
 #include "platform/ServerAddress.h"
 
 #include <QTest>
@@ -163,7 +164,7 @@ private slots:
         QFETCH(QString, url);
         QFETCH(QString, full);
         Veltora::Platform::setServerBaseForTests(QStringLiteral("http://127.0.0.1:9"));
-        QCOMPARE(ArticleListPage::siteAddress(url), full);
+        QCOMPARE(Veltora::Views::siteAddress(url), full);
         Veltora::Platform::setServerBaseForTests(QString());
     }
 };

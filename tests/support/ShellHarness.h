@@ -1,34 +1,35 @@
 #pragma once
 
-// The real shell against the test server, for the shell-level suites: the application with its
-// window (offscreen), a clean environment, scripted message dialogs. Header only: the suites
-// that include it link the shell.
+// The real shell against the test server, for the shell-level suites: one per test function.
+// Header only: the suites link the pages, the support library does not.
 #include "App.h"
 #include "DevServerFixture.h"
 #include "MainPage.h"
 #include "TestEnvironment.h"
+#include "Views/NewsList.h"
+#include "Views/ViewsQmlTypes.h"
 #include "Controls/ImagingQmlTypes.h"
-#include "Controls/ShellControlsQmlTypes.h"
 #include "Controls/ThemeAwareGrid/ThemeAwareGrid.h"
 #include "Controls/ViewerQmlTypes.h"
-#include "Views/ViewsQmlTypes.h"
 #include "data/AppCache.h"
 #include "data/AppGlobals.h"
 #include "data/QmlTypes.h"
 #include "data/ShellServices.h"
+#include "html/HtmlQmlTypes.h"
 #include "platform/AppData.h"
 #include "platform/ConnectionStatus.h"
 #include "platform/CredentialStore.h"
 #include "platform/MemoryCredentialStore.h"
 #include "platform/MessageDialog.h"
+#include "platform/NavigationFrame.h"
 #include "platform/Theme.h"
 
 #include <QDir>
-#include <QImage>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+
 #include <memory>
 
 namespace Veltora::Test {
@@ -47,10 +48,11 @@ public:
         Data::registerDataQmlTypes();
         Controls::registerImagingQmlTypes();
         Controls::registerViewerQmlTypes();
+        Html::registerHtmlQmlTypes();
         Views::registerShellQmlTypes();
     }
 
-    // A fresh server, environment and dialog script; false when the server did not start.
+    // init(): a fresh server, folders, dialogs and no user.
     bool setUp()
     {
         site = std::make_unique<DevServerFixture>();
@@ -63,13 +65,7 @@ public:
         Data::AppCache::clearMemoryForTests();
         return true;
     }
-
-    void stopApp()
-    {
-        app.reset();
-        engine.reset();
-    }
-
+    // cleanup(): the shell first, then what it used.
     void tearDown()
     {
         stopApp();
@@ -81,8 +77,8 @@ public:
         site.reset();
     }
 
-    // Starts the application; true once the shell exists.
-    bool start(int width = 1000, int height = 760)
+    // Starts the shell in a window of the given width; true once the feed shows.
+    bool start(int width = 1400, int height = 760)
     {
         engine = std::make_unique<QQmlEngine>();
         app = std::make_unique<Views::App>(engine.get());
@@ -91,13 +87,17 @@ public:
             return false;
         if (QQuickWindow *w = app->window()) {
             w->resize(width, height);
-            // Popups take the mouse only in an active window.
+            if (!QTest::qWaitFor([&] { return w->width() == width; }, LoadTimeoutMs))
+                return false;
+            // Popups (the sign-in dialog) take the mouse only in an active window.
             w->requestActivate();
-            return QTest::qWaitForWindowActive(w);
+            if (!QTest::qWaitForWindowActive(w))
+                return false;
         }
-        return true;
+        return QTest::qWaitFor([this] { return feedShown(); }, LoadTimeoutMs);
     }
 
+    void signIn() { storeSignedIn(site->server().customer()); }
     // A user signed in at an earlier start: the stored record and the credential entry.
     void storeSignedIn(const DevServerAccount &account)
     {
@@ -108,6 +108,13 @@ public:
         Platform::AppData::roamingSettings().setValue(QStringLiteral("HighPriority"), QString::fromUtf8(user.toStoredJson()));
         env->credentials().Add(Platform::CredentialStore::applicationResource(), account.uid, account.token);
     }
+    // The shell and its window go; the server and the folders stay (a restart follows).
+    void stopApp()
+    {
+        app.reset();
+        engine.reset();
+    }
+    QQuickWindow *window() const { return app ? app->window() : nullptr; }
 
     static void goOffline()
     {
@@ -115,15 +122,32 @@ public:
             std::optional<std::optional<Platform::ConnectivityLevel>>(std::in_place, std::nullopt));
     }
 
-    QQuickWindow *window() const { return app ? app->window() : nullptr; }
-
-    // A named item anywhere in the window, popups included.
-    QQuickItem *find(const QString &name) const
+    static Platform::NavigationFrame *frame() { return Views::App::RootPage->LeftFrame(); }
+    template<class P>
+    static P *current()
     {
-        QQuickWindow *w = window();
-        if (!w)
-            return nullptr;
-        QList<QQuickItem *> pending{w->contentItem()};
+        return qobject_cast<P *>(frame()->Content());
+    }
+
+    Views::NewsList *newsPage() const
+    {
+        return Views::App::RootPage ? qobject_cast<Views::NewsList *>(frame()->cachedPage(QStringLiteral("NewsList"))) : nullptr;
+    }
+    bool feedShown() const
+    {
+        auto *page = newsPage();
+        auto *items = page ? page->ViewModel()->ArticleModel()->Items() : nullptr;
+        return items && items->count() > 0;
+    }
+    // The feed's article at a row, as its tap hands it over.
+    Data::NewsSchema *feedArticle(int row) const
+    {
+        return qobject_cast<Data::NewsSchema *>(newsPage()->ViewModel()->ArticleModel()->Items()->get(row));
+    }
+
+    QQuickItem *findInWindow(const QString &name) const
+    {
+        QList<QQuickItem *> pending{app->window()->contentItem()};
         while (!pending.isEmpty()) {
             QQuickItem *next = pending.takeLast();
             if (next->objectName() == name)
@@ -133,36 +157,37 @@ public:
         return nullptr;
     }
 
-    // Clicks a named item where a user would; false when it is not there or not enabled.
+    // A named item anywhere in the window, popups included; null when there is none.
+    QQuickItem *find(const QString &name) const { return app && app->window() ? findInWindow(name) : nullptr; }
+
+    // Clicks a named item where a user would; false when it is not shown or not enabled.
     bool click(const QString &name) const
     {
         QQuickItem *item = find(name);
         if (!item || !item->isVisible() || !item->isEnabled())
             return false;
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
         // Two clicks in a row are two single clicks, not a double click.
         QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
-        QTest::mouseMove(window(), centre.toPoint());
-        QTest::mousePress(window(), Qt::LeftButton, {}, centre.toPoint());
-        QTest::mouseRelease(window(), Qt::LeftButton, {}, centre.toPoint());
+        QTest::mouseMove(window(), centre);
+        QTest::mousePress(window(), Qt::LeftButton, {}, centre);
+        QTest::mouseRelease(window(), Qt::LeftButton, {}, centre);
         return true;
     }
 
-    // Resizes the window and saves a picture of it under build/screenshots.
+    // Saves the window into build/screenshots/NAME.png (the suites run in build/tests).
     bool screenshot(const QString &name) const
     {
-        QQuickWindow *w = window();
-        if (!w)
-            return false;
-        const QImage shot = w->grabWindow();
+        const QImage shot = app->window()->grabWindow();
         if (shot.isNull())
             return false;
-        const QString dir = QDir::currentPath() + QStringLiteral("/screenshots");
+        QDir here = QDir::current();
+        if (here.dirName() == QLatin1String("tests"))
+            here.cdUp();
+        const QString dir = here.filePath(QStringLiteral("screenshots"));
         QDir().mkpath(dir);
         return shot.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
-
-    Platform::NavigationFrame *frame() const { return Views::App::RootPage ? Views::App::RootPage->LeftFrame() : nullptr; }
 };
 
 } // namespace Veltora::Test
