@@ -578,6 +578,10 @@ private slots:
         if (editing) {
             page->ChangeInfo();
             QTRY_VERIFY_WITH_TIMEOUT(page->ChangeProfilePanelVisible(), Test::LoadTimeoutMs);
+            // The tumblers show the stored birthday, 14 July 1990.
+            QTRY_COMPARE(shell.find(QStringLiteral("YearTumbler"))->property("currentIndex").toInt(), 90);
+            QTRY_COMPARE(shell.find(QStringLiteral("MonthTumbler"))->property("currentIndex").toInt(), 6);
+            QTRY_COMPARE(shell.find(QStringLiteral("DayTumbler"))->property("currentIndex").toInt(), 13);
         }
         QQuickItem *avatar = shell.find(QStringLiteral("Avatar"));
         QVERIFY(avatar);

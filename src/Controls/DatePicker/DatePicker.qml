@@ -16,6 +16,15 @@ Item {
         onMoved: picker.picked(rules.Date)
     }
 
+    // A view laid out while hidden keeps an old position: put every tumbler on its value again.
+    function sync() {
+        dayTumbler.positionViewAtIndex(rules.DayIndex, Tumbler.Center)
+        monthTumbler.positionViewAtIndex(rules.MonthIndex, Tumbler.Center)
+        yearTumbler.positionViewAtIndex(rules.YearIndex, Tumbler.Center)
+    }
+    onVisibleChanged: if (visible) Qt.callLater(sync)
+    onDateChanged: Qt.callLater(sync)
+
     function choose() {
         rules.Choose(dayTumbler.currentIndex, monthTumbler.currentIndex, yearTumbler.currentIndex)
     }
