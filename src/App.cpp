@@ -99,6 +99,8 @@ App::~App()
 {
     if (s_current == this)
         s_current = nullptr;
+    // What waited for this window's first frame is dropped with it.
+    Platform::FirstFrame::discard();
     Controls::Utils::setRootFrame(nullptr);
     Controls::Utils::setRootItem(nullptr);
     Data::ShellServices::setNavigateHandler({});
