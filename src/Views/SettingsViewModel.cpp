@@ -23,13 +23,7 @@ void SettingsViewModel::setSelectedMenuItem(MenuItem *item)
 
 void SettingsViewModel::setSelectedPageType(const QString &pageType)
 {
-    MenuItem *found = nullptr;
-    for (const auto &item : m_menuItems->items())
-        if (item->PageType() == pageType) {
-            found = item.data();
-            break;
-        }
-    setSelectedMenuItem(found);
+    setSelectedMenuItem(firstMenuItemFor(*m_menuItems, pageType));
 }
 
 void SettingsViewModel::Highlight(const QString &pageType)
