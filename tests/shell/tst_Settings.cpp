@@ -182,9 +182,10 @@ private slots:
         QFETCH(QList<bool>, expected);
         if (stored)
             Data::UserSettings::AddOrUpdateValue(QStringLiteral("SetRep"), true);
-        recordRegistrations(true);
         shell.storeSignedIn(shell.site->server().customer());
         QVERIFY(shell.start());
+        // In place of the push channel's (the application installs that one at start).
+        recordRegistrations(true);
         QTRY_VERIFY(App::RootPage->ProfilePageButtonVisible());
         Settings *page = openSettings();
         auto *notifications = choose<Views::NotificationsPage>(page, QStringLiteral("NotificationsPage"));
@@ -216,8 +217,8 @@ private slots:
 
     void notificationsSignedOut()
     {
-        recordRegistrations(false);
         QVERIFY(shell.start());
+        recordRegistrations(false);
         Settings *page = openSettings();
         auto *notifications = choose<Views::NotificationsPage>(page, QStringLiteral("NotificationsPage"));
         QVERIFY(notifications);
