@@ -28,6 +28,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -165,6 +166,11 @@ public:
     {
         QQuickItem *item = find(name);
         if (!item || !item->isVisible() || !item->isEnabled())
+            return false;
+        // The next frame lays out what changed, so the item is where the user sees it.
+        QSignalSpy drawn(window(), &QQuickWindow::frameSwapped);
+        window()->update();
+        if (!drawn.wait(LoadTimeoutMs))
             return false;
         const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
         // Two clicks in a row are two single clicks, not a double click.
