@@ -260,6 +260,8 @@ private slots:
         dialog->ContDial_PrimaryButtonClick(account.login, account.password);
         QTRY_VERIFY_WITH_TIMEOUT(App::RootPage->ProfilePageButtonVisible(), Test::LoadTimeoutMs);
         QCOMPARE(shell.site->server().journalFor(LoginPath).size(), 1);
+        // The sign-in ends on the profile (a navigation still queued would reach the next shell).
+        QTRY_COMPARE(shell.frame()->SourcePageType(), QStringLiteral("UserProfile"));
     }
 
     void cancelChangesNothing()
