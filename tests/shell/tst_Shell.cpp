@@ -432,8 +432,8 @@ private slots:
         QQuickItem *back = App::RootPage->findElement(QStringLiteral("BackButton"));
         QQuickItem *paneButton = App::RootPage->findElement(QStringLiteral("PaneButton"));
         QVERIFY(back && paneButton);
-        // Shown, and the bar laid out again (until then the pane button still sits on top of it).
-        QTRY_VERIFY(back->isVisible() && paneButton->x() >= back->x() + back->width());
+        // Shown, and the bar laid out again (until then it still sits on top of the pane button).
+        QTRY_VERIFY(back->isVisible() && back->x() >= paneButton->x() + paneButton->width());
         const QPointF backCentre = back->mapToScene(QPointF(back->width() / 2, back->height() / 2));
         QTest::mouseClick(window, Qt::LeftButton, {}, backCentre.toPoint());
         QTRY_COMPARE(App::RootPage->LeftFrame()->SourcePageType(), QStringLiteral("NewsList"));
