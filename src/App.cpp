@@ -1,6 +1,7 @@
 #include "App.h"
 
 #include "MainPage.h"
+#include "Views/ArticleDetail/ArticleDetail.h"
 #include "Views/ViewsQmlTypes.h"
 #include "data/AppGlobals.h"
 #include "data/AppLogs.h"
@@ -17,6 +18,7 @@
 #include "platform/BackgroundTaskRegistration.h"
 #include "platform/CrashReporter.h"
 #include "platform/CredentialStore.h"
+#include "platform/FirstFrame.h"
 #include "platform/MessageDialog.h"
 #include "platform/Theme.h"
 #include "BuildConfig.h"
@@ -181,6 +183,8 @@ void App::InitializeApp()
     RegisterBackgroundTask();
     auto &theme = Platform::Theme::instance();
     theme.setDarkerAccentColor(Data::Utility::GetDarkerColor(theme.AccentColor()));
+    // Reading positions of articles never returned to do not pile up.
+    ArticleDetail::removeStaleStates();
     _isInitialized = true;
 }
 
@@ -200,14 +204,24 @@ QCoro::Task<> App::OnLaunched()
 {
     InitializeApp();
     Data::AppLogs::WriteLog(QStringLiteral("OnLaunched"), QStringLiteral("Start"), QStringLiteral("Error"));
-    if (!RootPage)
+    if (!RootPage) {
         BuildShell();
+        // The feed (from its cache) is in place before the window shows: the first frame has it.
+        RootPage->ApplyInitialSelection();
+    }
     activateWindow();
+    if (Platform::FirstFrame::isHeld()) {
+        Platform::FirstFrame::whenShown(this, [] { OpenPushChannel(); });
+        co_return;
+    }
     co_await OpenPushChannel();
 }
 
 void App::BuildShell()
 {
+    // In a window, what the first frame does not need waits for it.
+    if (m_engine)
+        Platform::FirstFrame::hold();
     auto *page = new MainPage;
     connect(page->LeftFrame(), &Platform::NavigationFrame::NavigationFailed, this, &App::OnNavigationFailed);
     connect(page->LeftFrame(), &Platform::NavigationFrame::Navigated, this, &App::OnNavigated);
@@ -236,6 +250,7 @@ void App::BuildShell()
             }
             Platform::SystemNavigationManager::instance().watch(m_window);
         }
+        Platform::FirstFrame::releaseOnFirstFrame(m_window);
     }
     // The menu's first selection reaches its list once the page is shown.
     QPointer<MainPage> shell(page);

@@ -10,6 +10,7 @@
 #include "platform/AppData.h"
 #include "platform/CredentialStore.h"
 #include "platform/Dispatcher.h"
+#include "platform/FirstFrame.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -184,7 +185,7 @@ MainPage::MainPage(QObject *parent)
             [this] { m_viewModel->setIsSplitViewPaneOpen(m_splitView->IsSwipeablePaneOpen()); });
     connect(m_frame, &Platform::NavigationFrame::Navigated, this, &MainPage::Frame_Navigated);
 
-    SetupCounters();
+    Platform::FirstFrame::whenShown(this, [this] { SetupCounters(); });
 }
 
 MainPage::~MainPage()

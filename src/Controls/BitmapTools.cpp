@@ -1,6 +1,7 @@
 #include "BitmapTools.h"
 
 #include "SizeExtensions.h"
+#include "data/AppLogs.h"
 #include "platform/Http.h"
 
 #include <QBuffer>
@@ -143,7 +144,9 @@ bool BitmapTools::IsGifImage(QImageReader &decoder)
 QCoro::Task<bool> BitmapTools::DownloadImageAsync(QString filePath, QUrl uri)
 {
     // The status is not examined: an error page fails the picture check.
-    const Platform::HttpResponse response = co_await Platform::Http::get(uri);
+    const Platform::HttpResponse response = co_await Platform::Http::getPicture(uri);
+    if (response.tooLarge)
+        Data::AppLogs::WriteError(QStringLiteral("BitmapTools.DownloadImageAsync"), response.errorText);
     if (!response.transportOk() || response.body.isEmpty())
         co_return false;
     const QByteArray body = response.body;

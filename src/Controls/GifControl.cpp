@@ -117,7 +117,8 @@ QCoro::Task<bool> GifControl::ProcessSourceAsync(QUrl uri, quint64 load)
     std::exception_ptr failure;
     try {
         if (uri.isValid() && !uri.isRelative() && isHttp(uri)) {
-            const Platform::HttpResponse response = co_await Platform::Http::get(uri);
+            // Ends with the control, so that nothing stays suspended for a control that went.
+            const Platform::HttpResponse response = co_await Platform::Http::getPicture(uri, this);
             if (!response.transportOk())
                 throw std::runtime_error("the picture could not be downloaded");
             const QByteArray body = response.body;

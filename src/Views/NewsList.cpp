@@ -1,5 +1,7 @@
 #include "NewsList.h"
 
+#include "PageAddress.h"
+
 #include "App.h"
 #include "data/AppGlobals.h"
 #include "data/NavigationServices.h"
@@ -7,7 +9,6 @@
 #include "framework/Extensions.h"
 #include "framework/ListViewExtensions.h"
 #include "platform/MessageDialog.h"
-#include "platform/ServerAddress.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -27,15 +28,6 @@ QCoro::Task<> showNotice(QString text)
     co_await dialog.ShowAsync();
 }
 } // namespace
-
-// The menu's addresses are relative to the site; the list's pages are fetched from the full one.
-QString ArticleListPage::siteAddress(const QString &url)
-{
-    if (url.isEmpty() || !QUrl(url).isRelative())
-        return url;
-    // Joined as text: the address keeps its escapes (a "+" in a credential stays "%2B").
-    return Platform::serverBase() + (url.startsWith(QLatin1Char('/')) ? url : QLatin1Char('/') + url);
-}
 
 ArticleListPage::ArticleListPage(const QString &pageType, const QUrl &markup, QObject *parent)
     : Page(pageType, markup, parent), m_viewModel(new Views::NewsListViewModel(this)), m_cb(new Platform::CommandBar(this)),

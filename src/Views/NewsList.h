@@ -43,8 +43,6 @@ public:
     bool initialized() const { return _initialized; }
     QString url() const { return _url; }
 
-    // The menu's addresses are relative to the site; the list's pages are fetched from the full one.
-    static QString siteAddress(const QString &url);
     static ItemLayout computeItemLayout(double windowWidth, bool phone, double visibleWidth, const QString &currentStyle);
 
     void OnNavigatedTo(const Platform::NavigationEventArgs &args) override;

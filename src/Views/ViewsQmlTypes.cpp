@@ -1,8 +1,12 @@
 #include "ViewsQmlTypes.h"
 
+#include "ArticleDetail/ArticleDetail.h"
+#include "ArticleDetail/PictureThumb.h"
+#include "CommentsList.h"
 #include "Interim/InterimPage.h"
 #include "MainPage.h"
 #include "NewsList.h"
+#include "RepliesList.h"
 #include "Controls/ShellControlsQmlTypes.h"
 #include "platform/Activation.h"
 #include "platform/MessageDialog.h"
@@ -21,6 +25,9 @@ void registerShellQmlTypes()
     Veltora::Controls::registerShellControlsQmlTypes();
     Platform::NavigationFrame::registerPageType(QStringLiteral("NewsList"), [] { return new NewsList; });
     Platform::NavigationFrame::registerPageType(QStringLiteral("FavoritesList"), [] { return new FavoritesList; });
+    Platform::NavigationFrame::registerPageType(QStringLiteral("ArticleDetail"), [] { return new ArticleDetail; });
+    Platform::NavigationFrame::registerPageType(QStringLiteral("CommentsList"), [] { return new CommentsList; });
+    Platform::NavigationFrame::registerPageType(QStringLiteral("RepliesList"), [] { return new RepliesList; });
     InterimPage::registerMissingPageTypes();
     qRegisterMetaType<Data::PageConfig>();
     qRegisterMetaType<Data::PostNavigation>();
@@ -28,7 +35,11 @@ void registerShellQmlTypes()
     qmlRegisterUncreatableType<MenuItem>("Veltora", 1, 0, "MenuItem", QStringLiteral("made by the main page"));
     qmlRegisterUncreatableType<ShellViewModel>("Veltora", 1, 0, "ShellViewModel", QStringLiteral("made by the main page"));
     qmlRegisterUncreatableType<ArticleListPage>("Veltora", 1, 0, "ArticleListPage", QStringLiteral("made by the frame"));
+    qmlRegisterUncreatableType<ArticleDetail>("Veltora", 1, 0, "ArticleDetail", QStringLiteral("made by the frame"));
+    qmlRegisterUncreatableType<CommentListPage>("Veltora", 1, 0, "CommentListPage", QStringLiteral("made by the frame"));
+    qmlRegisterUncreatableType<PostViewModels>("Veltora", 1, 0, "PostViewModels", QStringLiteral("made by the article page"));
     qmlRegisterUncreatableType<InterimPage>("Veltora", 1, 0, "InterimPage", QStringLiteral("made by the frame"));
+    qmlRegisterType<PictureThumb>("Veltora", 1, 0, "PictureThumb");
 }
 
 } // namespace Veltora::Views

@@ -29,7 +29,7 @@ public:
         if (equalValues(field, value))
             return false;
         field = value;
-        OnPropertyChanged(QString::fromLatin1(propertyName));
+        announce(propertyName);
         return true;
     }
 
@@ -37,6 +37,10 @@ signals:
     void PropertyChanged(const QString &propertyName);
 
 private:
+    // OnPropertyChanged for a name in Latin-1; the work is skipped for signals nobody
+    // (C++ or QML) listens to.
+    void announce(const char *propertyName);
+
     template<class T>
     static bool equalValues(const T &a, const T &b)
     {

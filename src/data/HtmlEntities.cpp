@@ -286,7 +286,12 @@ bool isAsciiAlnum(QChar c)
 
 void appendCodePoint(QString &out, char32_t cp)
 {
-    out.append(QString::fromUcs4(&cp, 1));
+    if (QChar::requiresSurrogates(cp)) {
+        out.append(QChar(QChar::highSurrogate(cp)));
+        out.append(QChar(QChar::lowSurrogate(cp)));
+    } else {
+        out.append(QChar(char16_t(cp)));
+    }
 }
 } // namespace
 
@@ -303,8 +308,12 @@ QString decodeHtmlEntities(const QString &text)
     while (i < n) {
         const QChar c = text.at(i);
         if (c != u'&') {
-            out.append(c);
-            ++i;
+            // The run up to the next reference goes over in one piece.
+            qsizetype next = text.indexOf(u'&', i);
+            if (next < 0)
+                next = n;
+            out.append(QStringView(text).mid(i, next - i));
+            i = next;
             continue;
         }
         const qsizetype semi = text.indexOf(u';', i + 1);

@@ -1,4 +1,5 @@
 #include "JsonReader.h"
+#include "JsonDetail.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -19,7 +20,7 @@
 
 namespace Veltora::Data::Json {
 
-namespace {
+namespace Detail {
 
 thread_local QString t_lastError;
 
@@ -29,6 +30,19 @@ void fail(QString *error, const QString &why)
     if (error)
         *error = why;
 }
+
+void prefixError(QString *error, const QString &name)
+{
+    if (error)
+        *error = name + QStringLiteral(": ") + *error;
+    t_lastError = name + QStringLiteral(": ") + t_lastError;
+}
+
+} // namespace Detail
+
+using namespace Detail;
+
+namespace {
 
 struct Registry
 {
@@ -41,6 +55,10 @@ Registry &registry()
     static Registry r;
     return r;
 }
+
+} // namespace
+
+namespace Detail {
 
 std::optional<ListOps> listOpsFor(QMetaType type)
 {
@@ -192,10 +210,9 @@ std::optional<QMetaEnum> metaEnumOf(QMetaType type)
     return mo->enumerator(index);
 }
 
-bool isSupportedForWrite(QMetaType type)
+bool isPlainNumber(QMetaType type)
 {
     switch (type.id()) {
-    case QMetaType::QString:
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
@@ -205,6 +222,18 @@ bool isSupportedForWrite(QMetaType type)
     case QMetaType::Bool:
     case QMetaType::Double:
     case QMetaType::Float:
+        return true;
+    default:
+        return (type.flags() & QMetaType::IsEnumeration) != 0;
+    }
+}
+
+bool isSupportedForWrite(QMetaType type)
+{
+    if (isPlainNumber(type))
+        return true;
+    switch (type.id()) {
+    case QMetaType::QString:
     case QMetaType::QStringList:
     case QMetaType::QUrl:
     case QMetaType::QDateTime:
@@ -226,6 +255,13 @@ bool isSupportedForWrite(QMetaType type)
     return sequenceOf(type, &seq);
 }
 
+// Puts a default value back into a scratch slot that an element was copied out of.
+void resetSlot(QMetaType type, void *slot)
+{
+    type.destruct(slot);
+    type.construct(slot);
+}
+
 bool readSequence(QMetaType type, const QMetaSequence &seq, void *data, const QJsonValue &value, QString *error)
 {
     QVariant fresh(type);
@@ -240,20 +276,22 @@ bool readSequence(QMetaType type, const QMetaSequence &seq, void *data, const QJ
     }
     const QMetaType element = seq.valueMetaType();
     const QJsonArray array = value.toArray();
+    QVariant slot(element);
     for (const QJsonValue &item : array) {
         if (item.isNull())
             continue;
-        QVariant slot(element);
-        if (!readValue(element, slot.data(), item, error))
+        // The slot is scratch: a failure drops it, so it is filled in place.
+        if (!readValueIn(element, slot.data(), item, error, true))
             return false;
         seq.addValueAtEnd(fresh.data(), slot.constData());
+        resetSlot(element, slot.data());
     }
     type.destruct(data);
     type.construct(data, fresh.constData());
     return true;
 }
 
-bool readOptionalList(const ListOps &ops, void *data, const QJsonValue &value, QString *error)
+bool readOptionalList(QMetaType type, const ListOps &ops, void *data, const QJsonValue &value, QString *error)
 {
     if (value.isNull()) {
         ops.setAbsent(data);
@@ -265,19 +303,19 @@ bool readOptionalList(const ListOps &ops, void *data, const QJsonValue &value, Q
     }
     // Fill a scratch list first so that a failure leaves the target alone.
     const QJsonArray array = value.toArray();
-    QList<QVariant> items;
-    items.reserve(array.size());
+    QVariant scratch(type);
+    ops.setEmpty(scratch.data());
+    QVariant slot(ops.element);
     for (const QJsonValue &item : array) {
         if (item.isNull())
             continue;
-        QVariant slot(ops.element);
-        if (!readValue(ops.element, slot.data(), item, error))
+        if (!readValueIn(ops.element, slot.data(), item, error, true))
             return false;
-        items.append(std::move(slot));
+        ops.appendMove(scratch.data(), slot.data());
+        resetSlot(ops.element, slot.data());
     }
-    ops.setEmpty(data);
-    for (const QVariant &item : items)
-        ops.append(data, item.constData());
+    type.destruct(data);
+    type.construct(data, scratch.constData());
     return true;
 }
 
@@ -323,24 +361,7 @@ QVariant makeDifferent(QMetaType type, const void *value)
     return QVariant();
 }
 
-// Writes through the property. MEMBER properties skip a write whose value
-// compares equal, and QString compares null equal to "": where the two
-// differ in what they say (null against "", absent list against empty),
-// write something else first so that the real value lands.
-template<class Write>
-void writeProperty(const QMetaProperty &prop, const QVariant &current, const QVariant &value, Write write)
-{
-    const QMetaType type = prop.metaType();
-    if (type.equals(current.constData(), value.constData())
-        && writeValue(type, current.constData()) != writeValue(type, value.constData())) {
-        QVariant other = makeDifferent(type, value.constData());
-        if (other.isValid())
-            write(other);
-    }
-    write(value);
-}
-
-} // namespace
+} // namespace Detail
 
 QString lastError()
 {
@@ -355,6 +376,11 @@ void registerListOps(QMetaType optionalListType, const ListOps &ops)
 }
 
 bool readValue(QMetaType type, void *data, const QJsonValue &value, QString *error)
+{
+    return readValueIn(type, data, value, error, false);
+}
+
+bool Detail::readValueIn(QMetaType type, void *data, const QJsonValue &value, QString *error, bool inPlace)
 {
     const auto wrongType = [&](const char *expected) {
         fail(error, QStringLiteral("expected %1, got %2").arg(QLatin1String(expected), jsonTypeName(value)));
@@ -490,6 +516,8 @@ bool readValue(QMetaType type, void *data, const QJsonValue &value, QString *err
             return true;
         if (!value.isObject())
             return wrongType("an object");
+        if (inPlace)
+            return readGadget(type.metaObject(), data, value.toObject(), error);
         // Read into a copy so that a failure leaves the target alone.
         QVariant copy(type, data);
         if (!readGadget(type.metaObject(), copy.data(), value.toObject(), error))
@@ -500,7 +528,7 @@ bool readValue(QMetaType type, void *data, const QJsonValue &value, QString *err
     }
 
     if (auto ops = listOpsFor(type))
-        return readOptionalList(*ops, data, value, error);
+        return readOptionalList(type, *ops, data, value, error);
 
     QMetaSequence seq;
     if (sequenceOf(type, &seq))
@@ -572,112 +600,6 @@ QJsonValue writeValue(QMetaType type, const void *data)
     }
 
     return QJsonValue::fromVariant(QVariant(type, data));
-}
-
-bool readGadget(const QMetaObject *mo, void *gadget, const QJsonObject &obj, QString *error)
-{
-    if (!mo || !gadget) {
-        fail(error, QStringLiteral("no record"));
-        return false;
-    }
-    for (int i = 0; i < mo->propertyCount(); ++i) {
-        const QMetaProperty prop = mo->property(i);
-        if (!prop.isWritable())
-            continue;
-        const QString name = QString::fromLatin1(prop.name());
-        const auto key = findKey(obj, name);
-        if (key == obj.constEnd())
-            continue;
-        const QVariant before = prop.readOnGadget(gadget);
-        QVariant value = before;
-        if (!readValue(prop.metaType(), value.data(), key.value(), error)) {
-            if (error)
-                *error = name + QStringLiteral(": ") + *error;
-            t_lastError = name + QStringLiteral(": ") + t_lastError;
-            return false;
-        }
-        writeProperty(prop, before, value, [&](const QVariant &v) { prop.writeOnGadget(gadget, v); });
-    }
-    return true;
-}
-
-QJsonObject writeGadget(const QMetaObject *mo, const void *gadget)
-{
-    QJsonObject out;
-    if (!mo || !gadget)
-        return out;
-    for (int i = 0; i < mo->propertyCount(); ++i) {
-        const QMetaProperty prop = mo->property(i);
-        if (!prop.isReadable())
-            continue;
-        const QVariant v = prop.readOnGadget(gadget);
-        out.insert(QString::fromLatin1(prop.name()), writeValue(prop.metaType(), v.constData()));
-    }
-    return out;
-}
-
-bool readInto(QObject *target, const QJsonObject &obj, QString *error)
-{
-    if (!target) {
-        fail(error, QStringLiteral("no record"));
-        return false;
-    }
-    const QMetaObject *mo = target->metaObject();
-    // Everything is read first and written only when the whole object read.
-    struct Staged
-    {
-        QMetaProperty prop;
-        QVariant value;
-    };
-    QList<Staged> staged;
-    for (int i = QObject::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i) {
-        const QMetaProperty prop = mo->property(i);
-        if (!prop.isWritable())
-            continue;
-        const QString name = QString::fromLatin1(prop.name());
-        const auto key = findKey(obj, name);
-        if (key == obj.constEnd())
-            continue;
-        if (!isSupportedForWrite(prop.metaType()))
-            continue; // pointers and the like are not part of a record
-        QVariant value = prop.read(target);
-        if (!readValue(prop.metaType(), value.data(), key.value(), error)) {
-            if (error)
-                *error = name + QStringLiteral(": ") + *error;
-            t_lastError = name + QStringLiteral(": ") + t_lastError;
-            return false;
-        }
-        staged.append({prop, std::move(value)});
-    }
-    // View records have their own setters (set-if-different with one
-    // notification): write once, no detour.
-    for (const Staged &s : staged)
-        s.prop.write(target, s.value);
-    return true;
-}
-
-QJsonObject toJson(const QObject *source)
-{
-    QJsonObject out;
-    if (!source)
-        return out;
-    const QMetaObject *mo = source->metaObject();
-    for (int i = QObject::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i) {
-        const QMetaProperty prop = mo->property(i);
-        if (!prop.isReadable() || !isSupportedForWrite(prop.metaType()))
-            continue;
-        const QVariant v = prop.read(source);
-        out.insert(QString::fromLatin1(prop.name()), writeValue(prop.metaType(), v.constData()));
-    }
-    return out;
-}
-
-QJsonArray toJsonArray(const QList<const QObject *> &objects)
-{
-    QJsonArray out;
-    for (const QObject *o : objects)
-        out.append(o ? QJsonValue(toJson(o)) : QJsonValue(QJsonValue::Null));
-    return out;
 }
 
 std::optional<QJsonObject> parseObject(const QByteArray &text, QString *error)

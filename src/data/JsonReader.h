@@ -44,6 +44,7 @@
 #include <functional>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 namespace Veltora::Data::Json {
 
@@ -83,6 +84,8 @@ struct ListOps
     // Appends one element (of type `element`) to the optional list at
     // `data`, creating the list if absent.
     void (*append)(void *data, const void *element);
+    // The same, moving the element out.
+    void (*appendMove)(void *data, void *element);
     // Makes the list present and empty.
     void (*setEmpty)(void *data);
     bool (*isPresent)(const void *data);
@@ -103,6 +106,12 @@ bool registerList()
         if (!l)
             l.emplace();
         l->append(*static_cast<const T *>(e));
+    };
+    ops.appendMove = [](void *d, void *e) {
+        L &l = *static_cast<L *>(d);
+        if (!l)
+            l.emplace();
+        l->append(std::move(*static_cast<T *>(e)));
     };
     ops.setEmpty = [](void *d) { static_cast<L *>(d)->emplace(); };
     ops.isPresent = [](const void *d) { return static_cast<const L *>(d)->has_value(); };

@@ -14,6 +14,20 @@ using Platform::Http;
 using Platform::HttpResponse;
 
 namespace {
+std::chrono::milliseconds g_pagingTimeout{0};
+}
+
+std::chrono::milliseconds pagingTimeout(std::chrono::milliseconds standard)
+{
+    return g_pagingTimeout.count() > 0 ? g_pagingTimeout : standard;
+}
+
+void setPagingTimeoutForTests(std::chrono::milliseconds timeout)
+{
+    g_pagingTimeout = timeout;
+}
+
+namespace {
 bool isSuccessStatus(int status)
 {
     return status >= 200 && status <= 299;
@@ -103,7 +117,7 @@ QCoro::Task<std::optional<IncrementalLoadingResult<NewsSchema>>> NewsCollection:
     const QPointer<QObject> owner(this);
     const QUrl address(PageAddress(currentPage));
     const QString source = logSource();
-    auto items = co_await fetchPage<NewsSchema, NewsReader>(owner, address, RequestTimeout, source);
+    auto items = co_await fetchPage<NewsSchema, NewsReader>(owner, address, pagingTimeout(RequestTimeout), source);
     if (!self || !items)
         co_return std::nullopt;
     if (items->isEmpty()) {
@@ -153,7 +167,7 @@ CommentsCollection::LoadPageItemsAsync(quint32 currentPage)
     const QPointer<QObject> owner(this);
     const QUrl address(PageAddress(currentPage));
     const QString source = logSource();
-    auto items = co_await fetchPage<CommentsSchema, CommentsReader>(owner, address, RequestTimeout, source);
+    auto items = co_await fetchPage<CommentsSchema, CommentsReader>(owner, address, pagingTimeout(RequestTimeout), source);
     if (!self || !items)
         co_return std::nullopt;
     if (items->isEmpty()) {

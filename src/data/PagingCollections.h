@@ -11,6 +11,11 @@
 
 namespace Veltora::Data {
 
+// The paging requests' time-out: the classes' RequestTimeout, or what a test set (zero
+// restores it).
+std::chrono::milliseconds pagingTimeout(std::chrono::milliseconds standard);
+void setPagingTimeoutForTests(std::chrono::milliseconds timeout);
+
 // The article lists (feed, a category, favourites), fetched 20 items a page by
 // "&offset=" (and "&category=" when one is set) appended to the list's address.
 // A page without items ends the paging.

@@ -17,6 +17,9 @@ class ServerCalls
 public:
     // The server gives none; a lost connection must not hang a page or a button for good.
     static constexpr std::chrono::milliseconds FormTimeout{60000};
+    // FormTimeout, or what a test set; zero restores it.
+    static std::chrono::milliseconds formTimeout();
+    static void setFormTimeoutForTests(std::chrono::milliseconds timeout);
 
     // False (after the log line "No network connection" under source) when offline.
     static bool checkConnection(const QString &source);

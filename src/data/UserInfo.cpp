@@ -81,18 +81,19 @@ QCoro::Task<std::optional<QString>> UserInfo::GetInfo(QString userid)
     co_return reply->text();
 }
 
-QCoro::Task<> UserInfo::ClearRepliesCount(QString type, QString ids)
+QCoro::Task<bool> UserInfo::ClearRepliesCount(QString type, QString ids)
 {
     Q_UNUSED(ids);
     const QString source = QStringLiteral("ClearRepliesCount");
     const QString uid = currentUserId();
     if (!readyToSend(uid, source))
-        co_return;
+        co_return false;
     Platform::FormFields fields;
     fields.append({QStringLiteral("uid"), uid});
     fields.append({QStringLiteral("type"), QStringLiteral("clearrcount")});
     fields.append({QStringLiteral("counttype"), type});
-    co_await ServerCalls::postForm(kSetUserInfoPath, fields, source);
+    const auto reply = co_await ServerCalls::postForm(kSetUserInfoPath, fields, source);
+    co_return reply && ServerCalls::isAnswer(*reply);
 }
 
 QCoro::Task<std::optional<QString>> UserInfo::SendRepliesCount(QString cid, QString type)
@@ -157,9 +158,10 @@ QCoro::Task<> User::GetUserDetails()
         co_return;
     }
     if (profile->success == 1) {
-        // Check every avatar first: a bad one leaves the values untouched.
+        // Check every avatar first: a bad one leaves the values untouched. An empty one
+        // means the user has none: the profile loads with the default picture.
         for (const ProfileInfo &info : *profile->infos) {
-            if (info.avatar.isNull() || !QUrl(info.avatar).isValid()) {
+            if (info.avatar.isNull() || (!info.avatar.isEmpty() && !QUrl(info.avatar).isValid())) {
                 AppLogs::WriteError(QStringLiteral("GetUserDetails"), QStringLiteral("Avatar is not an address"));
                 stop(false);
                 co_return;
@@ -167,7 +169,8 @@ QCoro::Task<> User::GetUserDetails()
         }
         auto orEmpty = [](const QString &s) { return s.isNull() ? QStringLiteral("") : s; };
         for (const ProfileInfo &info : *profile->infos) {
-            m_avatar = QUrl(info.avatar);
+            if (!info.avatar.isEmpty())
+                m_avatar = QUrl(info.avatar);
             m_displayName = info.dname;
             m_regDate = info.regdate;
             m_from = orEmpty(info.from);
@@ -186,6 +189,15 @@ QCoro::Task<> User::GetUserDetails()
 // ---- favourites and exclusions ----
 
 namespace {
+// The script's answer as text: a byte-order mark or white space round it is no part of it.
+QString answerText(const QByteArray &body)
+{
+    QString text = QString::fromUtf8(body);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text.trimmed();
+}
+
 QCoro::Task<int> processList(QString path, QString pid, QString type, QString checkType)
 {
     const QString source = QStringLiteral("StartFavorite");
@@ -208,14 +220,15 @@ QCoro::Task<int> processList(QString path, QString pid, QString type, QString ch
     if (action) {
         if (!ServerCalls::isAnswer(*reply))
             co_return 2;
-        co_return reply->body == "0" ? 0 : 1;
+        co_return answerText(reply->body) == QLatin1String("0") ? 0 : 1;
     }
     if (type == checkType) {
         if (!ServerCalls::isAnswer(*reply))
             co_return 2;
-        if (reply->body == "0")
+        const QString answer = answerText(reply->body);
+        if (answer == QLatin1String("0"))
             co_return 0;
-        if (reply->body == "1")
+        if (answer == QLatin1String("1"))
             co_return 1;
         co_return 4;
     }

@@ -23,8 +23,9 @@ public:
     static QCoro::Task<UInfo> GetBothAsync();
     // The profile reply of a user as text, or absent.
     static QCoro::Task<std::optional<QString>> GetInfo(QString userid);
-    // Marks all replies read (type: the count type, empty for replies; ids unused).
-    static QCoro::Task<> ClearRepliesCount(QString type, QString ids);
+    // Marks all replies read (type: the count type, empty for replies; ids unused); true when
+    // the server answered.
+    static QCoro::Task<bool> ClearRepliesCount(QString type, QString ids);
     // Marks replies read (cid: one id or several joined by ","); the answer, the new number
     // of unread replies, becomes the current user's RepliesCount ("0" makes it absent).
     static QCoro::Task<std::optional<QString>> SendRepliesCount(QString cid, QString type);

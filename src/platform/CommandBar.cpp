@@ -39,6 +39,14 @@ void AppBarButton::setVisible(bool visible)
     emit Changed();
 }
 
+void AppBarButton::setGlyphRotation(double degrees)
+{
+    if (qFuzzyCompare(m_rotation, degrees))
+        return;
+    m_rotation = degrees;
+    emit Changed();
+}
+
 CommandBar::CommandBar(QObject *parent) : QObject(parent) {}
 
 void CommandBar::setOpacity(double opacity)
@@ -97,16 +105,24 @@ void CommandBar::addSecondaryCommand(AppBarButton *button)
 
 void CommandBar::clearPrimaryCommands()
 {
-    qDeleteAll(m_primary);
+    // The bar's view lets go of the buttons first; a button deleted under it would leave its
+    // delegate reading a null one.
+    const QList<AppBarButton *> old = m_primary;
     m_primary.clear();
     emit CommandsChanged();
+    for (AppBarButton *button : old)
+        button->deleteLater();
 }
 
 void CommandBar::clearSecondaryCommands()
 {
-    qDeleteAll(m_secondary);
+    // The bar's view lets go of the buttons first; a button deleted under it would leave its
+    // delegate reading a null one.
+    const QList<AppBarButton *> old = m_secondary;
     m_secondary.clear();
     emit CommandsChanged();
+    for (AppBarButton *button : old)
+        button->deleteLater();
 }
 
 QList<QObject *> CommandBar::primaryObjects() const

@@ -15,6 +15,7 @@ class AppBarButton : public QObject
     Q_PROPERTY(QString Label READ Label WRITE setLabel NOTIFY Changed)
     Q_PROPERTY(bool IsEnabled READ IsEnabled WRITE setIsEnabled NOTIFY Changed)
     Q_PROPERTY(bool Visible READ Visible WRITE setVisible NOTIFY Changed)
+    Q_PROPERTY(double GlyphRotation READ GlyphRotation WRITE setGlyphRotation NOTIFY Changed)
 public:
     explicit AppBarButton(int glyph = 0, QString label = {}, QObject *parent = nullptr);
 
@@ -26,6 +27,9 @@ public:
     void setIsEnabled(bool enabled);
     bool Visible() const { return m_visible; }
     void setVisible(bool visible);
+    // Degrees the glyph is turned about its centre.
+    double GlyphRotation() const { return m_rotation; }
+    void setGlyphRotation(double degrees);
 
     Q_INVOKABLE void click() { emit Click(); }
 
@@ -38,6 +42,7 @@ private:
     QString m_label;
     bool m_enabled = true;
     bool m_visible = true;
+    double m_rotation = 0;
 };
 
 // A page's command bar as data; one QML command bar (qrc:/platform/CommandBar.qml) draws it.

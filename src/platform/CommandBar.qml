@@ -34,6 +34,7 @@ Rectangle {
                 ToolTip.text: modelData.Label
                 contentItem: Icon {
                     glyph: modelData.Glyph
+                    rotation: modelData.GlyphRotation
                     color: bar.Universal.foreground
                     implicitWidth: 20
                     implicitHeight: 20

@@ -27,72 +27,164 @@ struct ReplyDeleter
 };
 using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 
+std::chrono::milliseconds g_pictureInactivity{0};
+
 QNetworkRequest makeRequest(const QUrl &url)
 {
     QNetworkRequest request(url);
-    // Always ask the server; nothing of these replies is kept in a cache.
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    // Nothing of these replies is kept in a cache; with no cache there is nothing to
+    // revalidate either, so the request carries no cache headers.
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     return request;
 }
 
-QCoro::Task<HttpResponse> finish(QNetworkReply *raw, std::chrono::milliseconds timeout)
+// Connection and proxy failures and a broken exchange: no whole reply arrived, whatever the
+// status said. (A redirect Qt cannot follow is a reply: its status stands.)
+bool isTransportError(QNetworkReply::NetworkError error)
+{
+    const int code = int(error);
+    return (code >= 1 && code <= 199) || error == QNetworkReply::ProtocolFailure;
+}
+
+struct Transfer
+{
+    QByteArray body;
+    bool timedOut = false;
+    bool tooLarge = false;
+    bool ownerGone = false;
+};
+
+// Past this much unread data Qt stops reading the socket until the reply is read.
+constexpr qint64 ReadBufferSize = 1024 * 1024;
+
+QCoro::Task<HttpResponse> finish(QNetworkReply *raw, std::chrono::milliseconds timeout, qint64 limit,
+                                 const QObject *owner)
 {
     ReplyPtr reply(raw);
-    auto timedOut = std::make_shared<bool>(false);
+    auto transfer = std::make_shared<Transfer>();
+    QPointer<QNetworkReply> guard(raw);
     if (timeout.count() > 0) {
-        QPointer<QNetworkReply> guard(raw);
-        MonotonicClock::instance().callAfter(timeout.count(), raw, [guard, timedOut]() {
+        MonotonicClock::instance().callAfter(timeout.count(), raw, [guard, transfer]() {
             if (guard && guard->isRunning()) {
-                *timedOut = true;
+                transfer->timedOut = true;
                 guard->abort();
             }
         });
     }
+    if (owner) {
+        QObject::connect(owner, &QObject::destroyed, raw, [guard, transfer]() {
+            if (guard && guard->isRunning()) {
+                transfer->ownerGone = true;
+                guard->abort();
+            }
+        });
+    }
+    // The body is taken as it arrives, so that the cap holds for what is in memory, both
+    // for an announced length and for one that is not.
+    raw->setReadBufferSize(ReadBufferSize);
+    auto take = [guard, transfer, limit]() {
+        if (!guard || transfer->tooLarge)
+            return;
+        const QVariant announced = guard->header(QNetworkRequest::ContentLengthHeader);
+        if ((announced.isValid() && announced.toLongLong() > limit)
+            || transfer->body.size() + guard->bytesAvailable() > limit) {
+            transfer->tooLarge = true;
+            transfer->body = QByteArray();
+            guard->abort();
+            return;
+        }
+        transfer->body += guard->readAll();
+    };
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, take);
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, take);
     if (reply->isRunning()) {
         // The wrapper is named: GCC 12 frees a temporary awaited in place too early.
         auto wrapped = qCoro(reply.get());
         co_await wrapped.waitForFinished(std::chrono::milliseconds(-1));
     }
+    take();
 
     HttpResponse response;
-    response.timedOut = *timedOut;
     response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     response.error = reply->error();
-    if (response.timedOut) {
+    const QString where = Http::redact(reply->url());
+    // An inactivity time-out set on the request ends it as cancelled.
+    const bool stalled = response.error == QNetworkReply::OperationCanceledError && !transfer->timedOut
+                         && !transfer->tooLarge && !transfer->ownerGone && reply->request().transferTimeout() > 0;
+    if (transfer->timedOut || stalled) {
+        response.timedOut = true;
         response.status = 0;
         response.error = QNetworkReply::TimeoutError;
-        response.errorText = QStringLiteral("Request timed out: ") + Http::redact(reply->url());
+        response.errorText = QStringLiteral("Request timed out: ") + where;
+    } else if (transfer->tooLarge) {
+        response.tooLarge = true;
+        response.status = 0;
+        response.errorText = QStringLiteral("Reply larger than %1 bytes: ").arg(limit) + where;
+    } else if (isTransportError(response.error)) {
+        // Whatever arrived of the body is not the reply.
+        response.status = 0;
+        response.errorText = Http::redact(reply->errorString());
     } else {
-        response.body = reply->readAll();
+        response.body = std::move(transfer->body);
         if (response.error != QNetworkReply::NoError)
             response.errorText = Http::redact(reply->errorString());
     }
     co_return response;
 }
 
+QNetworkAccessManager *makeManager()
+{
+    auto *m = new QNetworkAccessManager;
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        if (m->thread() != app->thread())
+            m->moveToThread(app->thread());
+        m->setParent(app);
+    }
+    m->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    return m;
+}
+
 } // namespace
 
 QNetworkAccessManager *Http::manager()
 {
-    static QNetworkAccessManager *nam = [] {
-        auto *m = new QNetworkAccessManager;
-        if (QCoreApplication *app = QCoreApplication::instance()) {
-            if (m->thread() != app->thread())
-                m->moveToThread(app->thread());
-            m->setParent(app);
-        }
-        m->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-        return m;
-    }();
+    static QNetworkAccessManager *nam = makeManager();
     return nam;
+}
+
+QNetworkAccessManager *Http::pictureManager()
+{
+    static QNetworkAccessManager *nam = makeManager();
+    return nam;
+}
+
+void Http::setPictureInactivityTimeoutForTests(std::chrono::milliseconds timeout)
+{
+    g_pictureInactivity = timeout;
 }
 
 QCoro::Task<HttpResponse> Http::get(QUrl url, std::chrono::milliseconds timeout)
 {
     co_await Dispatcher::resumeOnUiThread();
     QNetworkReply *reply = manager()->get(makeRequest(url));
-    co_return co_await finish(reply, timeout);
+    co_return co_await finish(reply, timeout, DataBodyLimit, nullptr);
+}
+
+QCoro::Task<HttpResponse> Http::getPicture(QUrl url, const QObject *owner)
+{
+    QPointer<const QObject> ownerGuard(owner);
+    co_await Dispatcher::resumeOnUiThread();
+    if (owner && !ownerGuard) {
+        HttpResponse gone;
+        gone.error = QNetworkReply::OperationCanceledError;
+        gone.errorText = QStringLiteral("Cancelled");
+        co_return gone;
+    }
+    QNetworkRequest request = makeRequest(url);
+    const auto inactivity = g_pictureInactivity.count() > 0 ? g_pictureInactivity : PictureInactivityTimeout;
+    request.setTransferTimeout(int(inactivity.count()));
+    QNetworkReply *reply = pictureManager()->get(request);
+    co_return co_await finish(reply, {}, PictureBodyLimit, ownerGuard.data());
 }
 
 QCoro::Task<HttpResponse> Http::postForm(QUrl url, FormFields fields, std::chrono::milliseconds timeout)
@@ -101,7 +193,7 @@ QCoro::Task<HttpResponse> Http::postForm(QUrl url, FormFields fields, std::chron
     QNetworkRequest request = makeRequest(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     QNetworkReply *reply = manager()->post(request, encodeForm(fields));
-    co_return co_await finish(reply, timeout);
+    co_return co_await finish(reply, timeout, DataBodyLimit, nullptr);
 }
 
 QCoro::Task<HttpResponse> Http::postMultipart(QUrl url, QHttpMultiPart *parts, std::chrono::milliseconds timeout,
@@ -114,7 +206,7 @@ QCoro::Task<HttpResponse> Http::postMultipart(QUrl url, QHttpMultiPart *parts, s
         QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
                          [progress](qint64 sent, qint64 total) { progress(sent, total); });
     }
-    co_return co_await finish(reply, timeout);
+    co_return co_await finish(reply, timeout, DataBodyLimit, nullptr);
 }
 
 QString Http::redact(const QString &textOrUrl)

@@ -20,6 +20,16 @@ QString Icons::nameForGlyph(int codePoint)
     case 0xE8FA: return QStringLiteral("signin");
     case 0xE74A: return QStringLiteral("up");
     case 0xE712: return QStringLiteral("more");
+    case 0xE0A5: return QStringLiteral("favorite");
+    case 0xE007: return QStringLiteral("favoritefilled");
+    case 0xE72D: return QStringLiteral("share");
+    case 0xE774: return QStringLiteral("globe");
+    case 0xE71B: return QStringLiteral("link");
+    case 0xE723: return QStringLiteral("attach");
+    case 0xE724: return QStringLiteral("send");
+    case 0xE711: return QStringLiteral("cancel");
+    case 0xE105: return QStringLiteral("save");
+    case 0xE173: return QStringLiteral("slideshow");
     default: return {};
     }
 }
@@ -44,12 +54,42 @@ bool Icons::paths(const QString &name, QPainterPath &s, QPainterPath &f)
     } else if (name == QLatin1String("comments")) {
         s.addRoundedRect(QRectF(3, 4, 18, 12), 2, 2);
         s.moveTo(7, 16); s.lineTo(7, 21); s.lineTo(12, 16);
-    } else if (name == QLatin1String("favorite")) {
-        s.moveTo(12, 20);
-        s.cubicTo(4, 14, 2, 10, 3.5, 7);
-        s.cubicTo(5, 3.5, 10, 3.5, 12, 7.5);
-        s.cubicTo(14, 3.5, 19, 3.5, 20.5, 7);
-        s.cubicTo(22, 10, 20, 14, 12, 20);
+    } else if (name == QLatin1String("favorite") || name == QLatin1String("favoritefilled")) {
+        QPainterPath &heart = name == QLatin1String("favorite") ? s : f;
+        heart.moveTo(12, 20);
+        heart.cubicTo(4, 14, 2, 10, 3.5, 7);
+        heart.cubicTo(5, 3.5, 10, 3.5, 12, 7.5);
+        heart.cubicTo(14, 3.5, 19, 3.5, 20.5, 7);
+        heart.cubicTo(22, 10, 20, 14, 12, 20);
+        if (&heart == &f)
+            s.addPath(f);
+    } else if (name == QLatin1String("share")) {
+        s.moveTo(9, 8); s.lineTo(4, 8); s.lineTo(4, 20); s.lineTo(18, 20); s.lineTo(18, 15);
+        s.moveTo(10, 15); s.cubicTo(10, 9, 14, 7, 20, 7);
+        s.moveTo(16, 3); s.lineTo(20, 7); s.lineTo(16, 11);
+    } else if (name == QLatin1String("globe")) {
+        s.addEllipse(QPointF(12, 12), 9, 9);
+        s.addEllipse(QPointF(12, 12), 4, 9);
+        s.moveTo(3, 12); s.lineTo(21, 12);
+        s.moveTo(4.5, 7.5); s.lineTo(19.5, 7.5);
+        s.moveTo(4.5, 16.5); s.lineTo(19.5, 16.5);
+    } else if (name == QLatin1String("link")) {
+        s.addRoundedRect(QRectF(2.5, 8.5, 11, 7), 3.5, 3.5);
+        s.addRoundedRect(QRectF(10.5, 8.5, 11, 7), 3.5, 3.5);
+    } else if (name == QLatin1String("attach")) {
+        s.moveTo(16, 7); s.lineTo(16, 17);
+        s.arcTo(QRectF(8, 13, 8, 8), 0, -180);
+        s.lineTo(8, 5.5);
+        s.arcTo(QRectF(8, 2.5, 6, 6), 180, -180);
+        s.lineTo(14, 16);
+        s.arcTo(QRectF(10, 14, 4, 4), 0, -180);
+        s.lineTo(10, 7);
+    } else if (name == QLatin1String("send")) {
+        s.moveTo(3, 4); s.lineTo(21, 12); s.lineTo(3, 20); s.lineTo(6, 12); s.closeSubpath();
+        s.moveTo(6, 12); s.lineTo(13, 12);
+    } else if (name == QLatin1String("cancel")) {
+        s.moveTo(5, 5); s.lineTo(19, 19);
+        s.moveTo(19, 5); s.lineTo(5, 19);
     } else if (name == QLatin1String("replies")) {
         s.moveTo(10, 5); s.lineTo(3, 11); s.lineTo(10, 17);
         s.moveTo(3, 11); s.lineTo(14, 11);
@@ -73,6 +113,13 @@ bool Icons::paths(const QString &name, QPainterPath &s, QPainterPath &f)
             s.moveTo(17, 4); s.lineTo(23, 4);
             s.moveTo(20, 1); s.lineTo(20, 7);
         }
+    } else if (name == QLatin1String("save")) {
+        s.moveTo(4, 4); s.lineTo(17, 4); s.lineTo(20, 7); s.lineTo(20, 20); s.lineTo(4, 20); s.closeSubpath();
+        s.addRect(QRectF(8, 4, 8, 5));
+        s.addRect(QRectF(7, 13, 10, 7));
+    } else if (name == QLatin1String("slideshow")) {
+        s.addRect(QRectF(3, 5, 18, 13));
+        f.moveTo(10, 8.5); f.lineTo(15, 11.5); f.lineTo(10, 14.5); f.closeSubpath();
     } else if (name == QLatin1String("more")) {
         for (int x : {5, 12, 19})
             f.addEllipse(QPointF(x, 12), 1.6, 1.6);

@@ -1,15 +1,18 @@
 #include "Controls/ImageViewer/ImageViewer.h"
 #include "Controls/ImagingQmlTypes.h"
+#include "Controls/ShellControlsQmlTypes.h"
 #include "Controls/SwipeableSplitView/SwipeableSplitView.h"
 #include "Controls/ViewerQmlTypes.h"
 #include "DevServer.h"
 #include "TestEnvironment.h"
 #include "ViewerTestSupport.h"
+#include "data/AppGlobals.h"
 #include "data/JsonReader.h"
 #include "data/ServerRecords.h"
 #include "framework/WindowBounds.h"
 #include "platform/Clock.h"
 #include "platform/Http.h"
+#include "platform/Icons.h"
 
 #include <QCoroTask>
 #include <QQmlComponent>
@@ -122,6 +125,7 @@ private slots:
     {
         registerImagingQmlTypes();
         registerViewerQmlTypes();
+        registerShellControlsQmlTypes();
     }
 
     void init()
@@ -148,6 +152,7 @@ private slots:
 
     void cleanup()
     {
+        Veltora::Data::AppGlobals::Current().setIsMobile(false);
         delete viewer;
         window.reset();
         engine.reset();
@@ -239,6 +244,34 @@ private slots:
         clock->advance(1);
         QVERIFY(!find("InfoGrid")->isVisible());
         QVERIFY(!find("cb")->isVisible());
+    }
+
+    // Every command shows its glyph; the minimal bar hides the labels only.
+    void commandsShowTheirGlyphs_data()
+    {
+        QTest::addColumn<bool>("minimal");
+        QTest::newRow("full bar") << false;
+        QTest::newRow("minimal bar") << true;
+    }
+    void commandsShowTheirGlyphs()
+    {
+        QFETCH(bool, minimal);
+        Veltora::Data::AppGlobals::Current().setIsMobile(minimal);
+        QVERIFY(openViewer(QStringLiteral("5165"), 0));
+        QCOMPARE(viewer->property("CommandBarMinimal").toBool(), minimal);
+        const QList<int> glyphs{0xE72D, 0xE105, 0xE173};
+        for (int i = 0; i < glyphs.size(); ++i) {
+            QQuickItem *command = find(qPrintable(QStringLiteral("command%1").arg(i)));
+            QVERIFY(command);
+            QQuickItem *glyph = findItem(command, QStringLiteral("glyph"));
+            QQuickItem *text = findItem(command, QStringLiteral("label"));
+            QVERIFY(glyph && text);
+            QCOMPARE(glyph->property("glyph").toInt(), glyphs.at(i));
+            QVERIFY(!Veltora::Platform::Icons::nameForGlyph(glyphs.at(i)).isEmpty());
+            QVERIFY(glyph->isVisible() || !command->isVisible());
+            QVERIFY(glyph->width() > 0);
+            QCOMPARE(text->property("visible").toBool(), !minimal);
+        }
     }
 
     void slideShowAndFullScreen()

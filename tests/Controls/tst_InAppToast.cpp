@@ -37,6 +37,30 @@ private slots:
         InAppToastViewModel::Instance()->SetData(QString(), QString(), QString());
     }
 
+    // The slides ease with an exponent of 6: in when showing, out when hiding.
+    void slidesEaseWithExponentSix_data()
+    {
+        QTest::addColumn<double>("progress");
+        QTest::newRow("a quarter") << 0.25;
+        QTest::newRow("half") << 0.5;
+        QTest::newRow("three quarters") << 0.75;
+    }
+    void slidesEaseWithExponentSix()
+    {
+        QFETCH(double, progress);
+        const auto easeIn = [](double t) { return (std::exp(6 * t) - 1) / (std::exp(6.0) - 1); };
+        toast->ShowAndHideLater(QStringLiteral("a.png"), QStringLiteral("Ответ"), QStringLiteral("текст"), {}, {});
+        const QEasingCurve show = animator->started.last().animations.first().easing;
+        animator->finishAll();
+        toast->Hide(true, {});
+        const QEasingCurve hide = animator->started.last().animations.first().easing;
+        animator->finishAll();
+        QCOMPARE(show.valueForProgress(0.0), 0.0);
+        QCOMPARE(show.valueForProgress(1.0), 1.0);
+        QCOMPARE(show.valueForProgress(progress), easeIn(progress));
+        QCOMPARE(hide.valueForProgress(progress), 1 - easeIn(1 - progress));
+    }
+
     void showThenHideByItself()
     {
         QCOMPARE(InAppToast::Instance(), toast.get());

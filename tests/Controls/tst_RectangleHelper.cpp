@@ -65,6 +65,18 @@ private slots:
         QTest::newRow("three, not www: one left, two stacked right")
             << ofRatios({0.5, 1.0, 1.0}) << box << 4.0
             << Rects{{49, 0, 150, 300}, {203, 0, 148, 148}, {203, 152, 148, 148}};
+        // w0 = min(450, 396 * 0.75) = 297; a = 0.8 * 296 / 2.4, b = 296 - a; w = min(99, 1.6a, 0.8b) = 99.
+        const double a3 = 0.8 * 296 / 2.4;
+        QTest::newRow("three, unequal: the left picture capped at three quarters")
+            << ofRatios({1.5, 0.8, 1.6}) << box << 4.0
+            << Rects{{0, 0, 297, 300}, {301, 0, 99, 296 - a3}, {301, 300 - a3, 99, a3}};
+        // w0 = 180; a = 296 / 1.5, b = 296 - a; w = min(216, 0.5a, b) = b; the second is b high, the third a.
+        const double a3n = 296 / 1.5;
+        const double b3n = 296 - a3n;
+        const double left3 = 200 - (180 + 4 + b3n) / 2;
+        QTest::newRow("three, unequal: the stacked pair limits the width")
+            << ofRatios({0.6, 1.0, 0.5}) << box << 4.0
+            << Rects{{left3, 0, 180, 300}, {left3 + 184, 0, b3n, b3n}, {left3 + 184, b3n + 4, b3n, a3n}};
         const double h4 = 392.0 / 6;
         QTest::newRow("wwww: wide over a row of three")
             << ofRatios({2.0, 2.0, 2.0, 2.0}) << box << 4.0

@@ -3,6 +3,7 @@
 #include "MainPage.h"
 #include "Views/NewsList.h"
 #include "Controls/PullToRefresh/PullToRefreshListView.h"
+#include "Views/PageAddress.h"
 #include "platform/ServerAddress.h"
 
 #include <QTest>
@@ -201,7 +202,7 @@ private slots:
         QFETCH(QString, url);
         QFETCH(QString, full);
         Veltora::Platform::setServerBaseForTests(QStringLiteral("http://127.0.0.1:9"));
-        QCOMPARE(ArticleListPage::siteAddress(url), full);
+        QCOMPARE(Veltora::Views::siteAddress(url), full);
         Veltora::Platform::setServerBaseForTests(QString());
     }
 };

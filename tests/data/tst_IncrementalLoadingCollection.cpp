@@ -48,10 +48,14 @@ protected:
         if (!script.empty())
             script.pop_front();
         if (step.outcome == Outcome::Wait) {
+            const QPointer<QObject> self(this);
             QTimer timer;
             timer.setSingleShot(true);
             timer.start(0);
             co_await qCoro(&timer, &QTimer::timeout);
+            // Like a real collection, a fake one destroyed meanwhile is not touched.
+            if (!self)
+                co_return std::nullopt;
             step = Step{Outcome::Items, 1};
         }
         switch (step.outcome) {

@@ -6,6 +6,7 @@
 #include "TestEnvironment.h"
 
 #include "data/PagingCollections.h"
+#include "platform/Http.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -36,6 +37,7 @@ private slots:
     }
     void cleanup()
     {
+        setPagingTimeoutForTests({});
         m_site.reset();
         m_env.reset();
     }
@@ -140,19 +142,26 @@ private slots:
     // the same page; the collection keeps working.
     void pageWithoutResult_data()
     {
-        QTest::addColumn<int>("kind"); // 0 status 404, 1 status 500, 2 not JSON, 3 dropped, 4 wrong type
+        // 0 status 404, 1 status 500, 2 not JSON, 3 dropped, 4 wrong type, 5 cut off mid-body,
+        // 6 held back past the time-out, 7 past the size cap
+        QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("logged");
-        QTest::newRow("status 404") << 0 << false;
-        QTest::newRow("status 500") << 1 << false;
-        QTest::newRow("unreadable body") << 2 << true;
-        QTest::newRow("dropped connection") << 3 << true;
-        QTest::newRow("wrong-typed field") << 4 << true;
+        QTest::addColumn<QString>("logLine"); // what the log says, when it matters
+        QTest::newRow("status 404") << 0 << false << QString();
+        QTest::newRow("status 500") << 1 << false << QString();
+        QTest::newRow("unreadable body") << 2 << true << QStringLiteral("Unreadable reply");
+        QTest::newRow("dropped connection") << 3 << true << QString();
+        QTest::newRow("wrong-typed field") << 4 << true << QStringLiteral("Unreadable reply");
+        QTest::newRow("connection lost mid-body") << 5 << true << QString();
+        QTest::newRow("time-out") << 6 << true << QStringLiteral("Time-out");
+        QTest::newRow("body past the cap") << 7 << true << QStringLiteral("Reply too large");
     }
 
     void pageWithoutResult()
     {
         QFETCH(int, kind);
         QFETCH(bool, logged);
+        QFETCH(QString, logLine);
         const QString path = QStringLiteral("/client/main/get_all.php");
         DevServer::Fault fault;
         switch (kind) {
@@ -160,8 +169,12 @@ private slots:
         case 1: fault = DevServer::Fault::httpStatus(500); break;
         case 2: fault = DevServer::Fault::notJson(); break;
         case 3: fault = DevServer::Fault::drop(2); break; // the network stack retries a GET once
-        default: fault = DevServer::Fault::wrongType(QStringLiteral("success"), "\"yes\""); break;
+        case 4: fault = DevServer::Fault::wrongType(QStringLiteral("success"), "\"yes\""); break;
+        case 5: fault = DevServer::Fault::truncate(R"({"success":1,"products":[{"pid":"1"})", -1); break;
+        case 6: fault = DevServer::Fault::delay(5000, -1); break;
+        default: fault = DevServer::Fault::huge(Platform::Http::DataBodyLimit + 1, false, -1); break;
         }
+        setPagingTimeoutForTests(std::chrono::milliseconds(kind == 6 ? 200 : 0));
         Test::clearLog();
         ItemList<NewsSchema> cached{Test::news(QStringLiteral("c1"))};
         NewsCollection c(feed(), QString(), cached);
@@ -177,8 +190,14 @@ private slots:
         QVERIFY(c.HasMoreItems());
         QCOMPARE(c.count(), 1); // the cached item still shows
         QCOMPARE(Test::logEntries(QStringLiteral("NewsCollection.LoadPageItemsAsync")), logged ? 1 : 0);
+        QVERIFY2(Test::logText().contains(logLine), qPrintable(Test::logText()));
+        // A transport failure is never taken for an unreadable reply.
+        if (kind >= 5)
+            QVERIFY(!Test::logText().contains(QStringLiteral("Unreadable reply")));
 
-        // The fault is spent: the same page is asked for again and arrives.
+        // The fault is over: the same page is asked for again and arrives.
+        m_site->server().clearFaults();
+        setPagingTimeoutForTests({});
         QCOMPARE(Test::await(c.LoadMoreItemsAsync(20)), 20u);
         QCOMPARE(c.CurrentPage(), 1u);
         QCOMPARE(c.count(), 20);

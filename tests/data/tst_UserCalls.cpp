@@ -5,6 +5,7 @@
 #include "DevServerFixture.h"
 #include "TestEnvironment.h"
 
+#include "data/ServerCalls.h"
 #include "data/UserInfo.h"
 
 #include <QtTest>
@@ -234,6 +235,8 @@ private slots:
         QTest::newRow("no infos") << QByteArray(R"({"success":1})") << false << QStringLiteral("Инкогнито") << "" << Visibility::Collapsed;
         QTest::newRow("empty infos") << QByteArray(R"({"success":1,"infos":[]})") << false << QStringLiteral("Инкогнито") << "" << Visibility::Collapsed;
         QTest::newRow("no avatar") << QByteArray(R"({"success":1,"infos":[{"dname":"Пётр"}]})") << false << QStringLiteral("Инкогнито") << "" << Visibility::Collapsed;
+        QTest::newRow("empty avatar loads")
+            << QByteArray(R"({"success":1,"infos":[{"uid":"5","avatar":"","dname":"Пётр"}]})") << true << QStringLiteral("Пётр") << "" << Visibility::Visible;
         QTest::newRow("not json") << QByteArray("oops") << false << QStringLiteral("Инкогнито") << "" << Visibility::Collapsed;
     }
 
@@ -291,13 +294,23 @@ private slots:
         QTest::newRow("remove done") << "remove" << QByteArray("1") << 200 << 1;
         QTest::newRow("removeall not done") << "removeall" << QByteArray("0") << 200 << 0;
         QTest::newRow("add refused") << "add" << QByteArray("1") << 500 << 2;
+        QTest::newRow("add answered 204") << "add" << QByteArray() << 204 << 2;
+        QTest::newRow("add answered 301") << "add" << QByteArray("1") << 301 << 2;
+        QTest::newRow("remove answered 304") << "remove" << QByteArray() << 304 << 1;
+        QTest::newRow("check answered 204") << "checkid" << QByteArray() << 204 << 2;
+        QTest::newRow("check answered 304") << "checkid" << QByteArray() << 304 << 4;
         QTest::newRow("check listed") << "checkid" << QByteArray("1") << 200 << 1;
         QTest::newRow("check not listed") << "checkid" << QByteArray("0") << 200 << 0;
         QTest::newRow("check answered 2") << "checkid" << QByteArray("2") << 200 << 4;
         QTest::newRow("check refused") << "checkid" << QByteArray("1") << 404 << 2;
         QTest::newRow("unknown type") << "toggle" << QByteArray("1") << 200 << 4;
         QTest::newRow("case counts") << "Add" << QByteArray("1") << 200 << 4;
-        QTest::newRow("0 with a space is not 0") << "add" << QByteArray("0 ") << 200 << 1;
+        QTest::newRow("0 with a trailing space is 0") << "add" << QByteArray("0 ") << 200 << 0;
+        QTest::newRow("0 with a line break is 0") << "remove" << QByteArray("0\r\n") << 200 << 0;
+        QTest::newRow("0 after a byte-order mark is 0") << "add" << QByteArray("\xEF\xBB\xBF" "0") << 200 << 0;
+        QTest::newRow("check: 1 after a byte-order mark") << "checkid" << QByteArray("\xEF\xBB\xBF" "1\n") << 200 << 1;
+        QTest::newRow("check: 0 with white space") << "checkid" << QByteArray(" 0\t") << 200 << 0;
+        QTest::newRow("10 is not 0") << "add" << QByteArray("10") << 200 << 1;
     }
 
     void favouriteCodes()
@@ -363,6 +376,17 @@ private slots:
         QCOMPARE(Test::logEntries(QStringLiteral("StartFavorite")), 1);
         // The password never reaches the log.
         QVERIFY(!Test::logText().contains(token()));
+    }
+
+    void formCallTimesOut()
+    {
+        signInCustomer();
+        ServerCalls::setFormTimeoutForTests(std::chrono::milliseconds(200));
+        server().setFault(QStringLiteral("/client/main/process_favorites.php"), DevServer::Fault::delay(5000));
+        const int code = Test::await(ProcessFavorites::StartFavorite(QStringLiteral("1"), QStringLiteral("add"), QStringLiteral("main")));
+        ServerCalls::setFormTimeoutForTests({});
+        QCOMPARE(code, 2);
+        QVERIFY(Test::logText().contains(QStringLiteral("StartFavorite: Time-out")));
     }
 
     void exclusions()

@@ -46,6 +46,17 @@ public:
     Mode mode = Mode::First;
     bool operator==(const Outer &) const = default;
 };
+// Two keys that differ only in case: one JSON key can feed both.
+struct Twins
+{
+    Q_GADGET
+    Q_PROPERTY(QString code MEMBER code)
+    Q_PROPERTY(QString Code MEMBER Code)
+public:
+    QString code;
+    QString Code;
+    bool operator==(const Twins &) const = default;
+};
 } // namespace TestRecords
 
 // A view record in the QObject form: notifying setters, a computed property.
@@ -103,6 +114,7 @@ Reader reader(const QString &record)
         {"ProfileObject", readerFor<ProfileObject>()},
         {"ImAtts", readerFor<ImAtts>()},
         {"Outer", readerFor<TestRecords::Outer>()},
+        {"Twins", readerFor<TestRecords::Twins>()},
     };
     return readers.value(record);
 }
@@ -149,6 +161,14 @@ void TestJsonReader::readingRules_data()
                                        << QByteArray(R"({"pid":"9","name":"x"})");
     QTest::newRow("exact name wins over case") << "Posts" << QByteArray(R"({"PID":"upper","pid":"exact"})") << true
                                                << QByteArray(R"({"pid":"exact"})");
+    QTest::newRow("one key ignoring case among exact ones") << "Posts" << QByteArray(R"({"pid":"5","cnum":"3","NAME":"x"})")
+                                                            << true << QByteArray(R"({"pid":"5","cnum":"3","name":"x"})");
+    QTest::newRow("every key exact, the rest stay default") << "Posts" << QByteArray(R"({"pid":"5","name":"N"})") << true
+                                                            << QByteArray(R"({"pid":"5","name":"N","cnum":null})");
+    QTest::newRow("one key feeds a twin ignoring case") << "Twins" << QByteArray(R"({"code":"a"})") << true
+                                                        << QByteArray(R"({"code":"a","Code":"a"})");
+    QTest::newRow("twins each take their own key") << "Twins" << QByteArray(R"({"Code":"B","code":"a"})") << true
+                                                   << QByteArray(R"({"code":"a","Code":"B"})");
     QTest::newRow("underscore key") << "LoginResponse" << QByteArray(R"({"auth_code":"12::tok","code":0,"type":"moderator"})")
                                     << true << QByteArray(R"({"auth_code":"12::tok","code":0,"type":"moderator","msg":null})");
 
@@ -209,6 +229,9 @@ void TestJsonReader::readingRules_data()
                                                       << QByteArray(R"({"inner":{"label":null,"size":7}})");
     QTest::newRow("empty text in nested record") << "Outer" << QByteArray(R"({"inner":{"label":""},"plain":[{"label":""}]})") << true
                                                  << QByteArray(R"({"inner":{"label":"","size":7},"plain":[{"label":"","size":7}]})");
+    QTest::newRow("list elements start from the default") << "Outer"
+                                                          << QByteArray(R"({"plain":[{"size":2,"label":"a"},{"label":"b"},{"size":3}]})") << true
+                                                          << QByteArray(R"({"plain":[{"label":"a","size":2},{"label":"b","size":7},{"label":null,"size":3}]})");
     QTest::newRow("bool from number fails") << "Outer" << QByteArray(R"({"flag":1})") << false << QByteArray();
     QTest::newRow("nested gadget bad value fails") << "Outer" << QByteArray(R"({"inner":{"size":"x"}})") << false << QByteArray();
 }
@@ -250,6 +273,11 @@ void TestJsonReader::nestedListsKeepOrder()
     QCOMPARE(atts->size(), 2);
     QCOMPARE(atts->at(0).width, 10);
     QCOMPARE(atts->at(1).url, QStringLiteral("b"));
+    // Each element starts from the default, not from the one before.
+    QCOMPARE(atts->at(1).width, 0);
+    QVERIFY(atts->at(0).url != atts->at(1).url);
+    QCOMPARE(reply->comments->at(1).clevel, 0);
+    QVERIFY(reply->comments->at(2).itemtype.isNull());
     QCOMPARE(atts->at(1).height, 20);
     QVERIFY(!reply->comments->at(1).attachments.has_value());
 }

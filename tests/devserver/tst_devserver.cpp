@@ -827,6 +827,8 @@ private slots:
         QTest::newRow("raw body") << int(DevServerFault::Kind::Body) << 200 << QNetworkReply::NoError << false;
         QTest::newRow("wrong type") << int(DevServerFault::Kind::WrongType) << 200 << QNetworkReply::NoError << true;
         QTest::newRow("dropped") << int(DevServerFault::Kind::Drop) << 0 << QNetworkReply::RemoteHostClosedError << false;
+        QTest::newRow("huge body") << int(DevServerFault::Kind::Huge) << 200 << QNetworkReply::NoError << false;
+        QTest::newRow("cut off mid-body") << int(DevServerFault::Kind::Truncate) << 200 << QNetworkReply::RemoteHostClosedError << false;
     }
     void faults()
     {
@@ -842,7 +844,10 @@ private slots:
         case DevServerFault::Kind::WrongType: fault = DevServerFault::wrongType(QStringLiteral("cnum"), "{}"); break;
         // The network stack may retry a dropped request once: drop every attempt.
         case DevServerFault::Kind::Drop: fault = DevServerFault::drop(-1); break;
-        case DevServerFault::Kind::Delay: break;
+        case DevServerFault::Kind::Huge: fault = DevServerFault::huge(3 * 1024 * 1024, false); break;
+        case DevServerFault::Kind::Truncate: fault = DevServerFault::truncate("{\"products\":["); break;
+        case DevServerFault::Kind::Delay:
+        case DevServerFault::Kind::Stall: break;
         }
         site->server().setFault(QStringLiteral("/client/main/get_all.php"), fault);
         const QString q = QStringLiteral("/client/main/get_all.php?isuwp=1&offset=0");
@@ -852,6 +857,8 @@ private slots:
         QJsonParseError pe;
         const QJsonDocument doc = QJsonDocument::fromJson(a.body, &pe);
         QCOMPARE(!doc.isNull(), json);
+        if (DevServerFault::Kind(kind) == DevServerFault::Kind::Huge)
+            QCOMPARE(a.body.size(), 3 * 1024 * 1024);
         if (json) {
             const QJsonObject p = doc.object().value(QStringLiteral("products")).toArray().first().toObject();
             QVERIFY(p.value(QStringLiteral("cnum")).isObject());
@@ -877,6 +884,11 @@ private slots:
             QCOMPARE(post(QStringLiteral("/client/main/login.php"), {{"username", "a"}, {"password", "b"}}).status, 404);
         site->server().clearFaults();
         QCOMPARE(post(QStringLiteral("/client/main/login.php"), {{"username", "a"}, {"password", "b"}}).status, 200);
+        // A path ending in "/" covers every path below it, and only those.
+        site->server().setFault(QStringLiteral("/images/"), DevServerFault::httpStatus(503, {}, -1));
+        QCOMPARE(get(QStringLiteral("/images/avatars/1001.png")).status, 503);
+        QCOMPARE(get(QStringLiteral("/client/main/get_commentlist.php?offset=0&limit=20")).status, 200);
+        site->server().clearFaults();
         // A refused script changes nothing.
         const auto customer = site->server().customer();
         site->server().setFault(QStringLiteral("/client/main/process_favorites.php"), DevServerFault::httpStatus(500));

@@ -1,3 +1,4 @@
+#include "DevServerFixture.h"
 #include "platform/Clock.h"
 #include "platform/Http.h"
 
@@ -15,7 +16,7 @@ namespace {
 class TinyServer : public QObject
 {
 public:
-    enum class Mode { Answer, Silent, Drop };
+    enum class Mode { Answer, Silent, Drop, Trickle };
 
     TinyServer()
     {
@@ -77,9 +78,31 @@ private:
         case Mode::Drop:
             s->abort();
             break;
+        case Mode::Trickle:
+            trickle(s);
+            break;
         }
     }
+    // The reply a few bytes at a time, each part after the other.
+    void trickle(QTcpSocket *s)
+    {
+        auto *timer = new QTimer(s);
+        timer->setInterval(trickleMs);
+        connect(timer, &QTimer::timeout, s, [this, s, timer, at = qsizetype(0)]() mutable {
+            s->write(reply.mid(at, trickleBytes));
+            at += trickleBytes;
+            if (at >= reply.size()) {
+                timer->stop();
+                s->disconnectFromHost();
+            }
+        });
+        timer->start();
+    }
     QHash<QTcpSocket *, QByteArray> buffers;
+
+public:
+    int trickleMs = 200;
+    qsizetype trickleBytes = 0;
 };
 
 QByteArray bodyOf(const QByteArray &request)
@@ -296,6 +319,139 @@ private slots:
     }
 
     void oneManager() { QCOMPARE(Http::manager(), Http::manager()); }
+
+    void picturesHaveTheirOwnConnections()
+    {
+        QCOMPARE(Http::pictureManager(), Http::pictureManager());
+        QVERIFY(Http::pictureManager() != Http::manager());
+    }
+
+    void getsCarryNoCacheHeaders()
+    {
+        TinyServer server;
+        server.answer(200, "[]");
+        const HttpResponse r = QCoro::waitFor(Http::get(server.url("/client/main/get_all.php?offset=0")));
+        QCOMPARE(r.status, 200);
+        const QByteArray picture = QCoro::waitFor(Http::getPicture(server.url("/images/1.png"))).body;
+        QCOMPARE(picture, QByteArray("[]"));
+        QCOMPARE(server.requests.size(), 2);
+        for (const QByteArray &request : std::as_const(server.requests)) {
+            const QByteArray lower = request.toLower();
+            QVERIFY2(!lower.contains("\r\ncache-control:"), request.constData());
+            QVERIFY2(!lower.contains("\r\npragma:"), request.constData());
+        }
+    }
+
+    // Past its cap a body ends the request as a transport failure, announced or not.
+    void bodiesAreCapped_data()
+    {
+        QTest::addColumn<bool>("picture");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("announce");
+        QTest::addColumn<bool>("arrives");
+        const qint64 mb = 1024 * 1024;
+        QTest::newRow("data under the cap") << false << 15 * mb << true << true;
+        QTest::newRow("data past the cap, announced") << false << Http::DataBodyLimit + 1 << true << false;
+        QTest::newRow("data past the cap, not announced") << false << Http::DataBodyLimit + 1 << false << false;
+        QTest::newRow("picture past the data cap") << true << 20 * mb << false << true;
+        QTest::newRow("picture past its cap, announced") << true << Http::PictureBodyLimit + 1 << true << false;
+        QTest::newRow("picture past its cap, not announced") << true << Http::PictureBodyLimit + 1 << false << false;
+    }
+    void bodiesAreCapped()
+    {
+        QFETCH(bool, picture);
+        QFETCH(qint64, size);
+        QFETCH(bool, announce);
+        QFETCH(bool, arrives);
+        Veltora::Test::DevServerFixture site(false);
+        QVERIFY(site.ok());
+        const QString path = picture ? QStringLiteral("/images/big.jpg") : QStringLiteral("/client/main/get_all.php");
+        site->setFault(path, DevServerFault::huge(size, announce));
+        const QUrl url(site.url(path + QStringLiteral("?auth_code=4::secret9")));
+        const HttpResponse r = QCoro::waitFor(picture ? Http::getPicture(url) : Http::get(url));
+        QCOMPARE(r.transportOk(), arrives);
+        QCOMPARE(r.tooLarge, !arrives);
+        if (arrives) {
+            QCOMPARE(r.status, 200);
+            QCOMPARE(r.body.size(), size);
+        } else {
+            QCOMPARE(r.status, 0);
+            QVERIFY(r.body.isEmpty());
+            QCOMPARE(r.failureText(), QStringLiteral("Reply too large"));
+            QVERIFY(!r.errorText.contains("secret9"));
+        }
+    }
+
+    void connectionLostMidBodyIsNoReply()
+    {
+        Veltora::Test::DevServerFixture site(false);
+        QVERIFY(site.ok());
+        site->setFault(QStringLiteral("/client/main/get_all.php"), DevServerFault::truncate("[{\"id\":\"1\"}"));
+        const HttpResponse r = QCoro::waitFor(Http::get(QUrl(site.url("/client/main/get_all.php"))));
+        QCOMPARE(r.status, 0);
+        QVERIFY(!r.transportOk());
+        QVERIFY(r.body.isEmpty());
+        QVERIFY(!r.failureText().isEmpty());
+        QVERIFY(!r.timedOut);
+    }
+
+    // No byte for the inactivity time-out ends a picture; a slow one that keeps moving does not.
+    void picturesEndWhenTheyStall()
+    {
+        Http::setPictureInactivityTimeoutForTests(300ms);
+        Veltora::Test::DevServerFixture site(false);
+        QVERIFY(site.ok());
+        site->setFault(QStringLiteral("/images/"), DevServerFault::stall());
+        const HttpResponse r = QCoro::waitFor(Http::getPicture(QUrl(site.url("/images/avatars/0.png"))));
+        Http::setPictureInactivityTimeoutForTests({});
+        QVERIFY(r.timedOut);
+        QCOMPARE(r.failureText(), QStringLiteral("Time-out"));
+    }
+    void slowPicturesGoOn()
+    {
+        Http::setPictureInactivityTimeoutForTests(1500ms);
+        TinyServer server;
+        server.answer(200, QByteArray(60, 'p'));
+        server.mode = TinyServer::Mode::Trickle;
+        server.trickleMs = 150;
+        server.trickleBytes = server.reply.size() / 15 + 1; // longer in all than the time-out
+        const HttpResponse r = QCoro::waitFor(Http::getPicture(server.url("/images/slow.png")));
+        Http::setPictureInactivityTimeoutForTests({});
+        QVERIFY2(r.transportOk(), qPrintable(r.failureText()));
+        QCOMPARE(r.body, QByteArray(60, 'p'));
+    }
+
+    void pictureEndsWithItsOwner()
+    {
+        Veltora::Test::DevServerFixture site(false);
+        QVERIFY(site.ok());
+        site->setFault(QStringLiteral("/images/"), DevServerFault::stall());
+        auto *owner = new QObject;
+        auto task = Http::getPicture(QUrl(site.url("/images/avatars/0.png")), owner);
+        QTRY_COMPARE(site->journalFor(QStringLiteral("/images/avatars/0.png")).size(), 1);
+        QVERIFY(!task.isReady());
+        delete owner;
+        const HttpResponse r = QCoro::waitFor(std::move(task));
+        QVERIFY(!r.transportOk());
+        QVERIFY(!r.timedOut);
+    }
+
+    // Stalled pictures, more than the connections Qt opens to one host, hold no data call.
+    void stalledPicturesHoldNoDataCall()
+    {
+        Veltora::Test::DevServerFixture site(false);
+        QVERIFY(site.ok());
+        site->setFault(QStringLiteral("/images/"), DevServerFault::stall());
+        std::vector<QCoro::Task<HttpResponse>> pictures;
+        for (int i = 0; i < 8; ++i)
+            pictures.push_back(Http::getPicture(QUrl(site.url(QStringLiteral("/images/p%1.png").arg(i)))));
+        QTRY_VERIFY(site->journal().size() >= 6);
+        const HttpResponse feed = QCoro::waitFor(Http::get(QUrl(site.url("/client/main/get_all.php?offset=0"))));
+        QCOMPARE(feed.status, 200);
+        const HttpResponse form = QCoro::waitFor(Http::postForm(QUrl(site.url("/client/main/process_favorites.php")), {}));
+        QCOMPARE(form.status, 200);
+        site->clearFaults();
+    }
 };
 
 QTEST_GUILESS_MAIN(HttpTest)

@@ -4,6 +4,7 @@
 #include "DevServerFixture.h"
 #include "MainPage.h"
 #include "TestEnvironment.h"
+#include "Views/ArticleDetail/ArticleDetail.h"
 #include "Views/NewsList.h"
 #include "Views/ViewsQmlTypes.h"
 #include "Controls/ImagingQmlTypes.h"
@@ -14,6 +15,7 @@
 #include "data/UserStorage.h"
 #include "data/NavigationServices.h"
 #include "data/QmlTypes.h"
+#include "html/HtmlQmlTypes.h"
 #include "data/Utility.h"
 #include "framework/ListViewExtensions.h"
 #include "platform/Activation.h"
@@ -46,6 +48,21 @@ int countFor(Test::DevServerFixture &site, const QString &path, const QString &o
         if (entry.queryValue(QStringLiteral("offset")) == offset)
             ++n;
     return n;
+}
+
+// Requests for the feed's pages (the article page asks the same script for its article).
+qsizetype feedRequests(Test::DevServerFixture &site)
+{
+    const auto all = site.server().journalFor(QStringLiteral("/client/main/get_all.php"));
+    return std::count_if(all.begin(), all.end(), [](const auto &e) { return !e.hasQuery(QStringLiteral("postid")); });
+}
+
+// The title the article page shows, once its article is there.
+QString shownTitle()
+{
+    auto *page = qobject_cast<Views::ArticleDetail *>(App::RootPage->LeftFrame()->Content());
+    auto *shown = page ? page->Model()->PostModel()->SelectedItem() : nullptr;
+    return shown ? shown->Title() : QString();
 }
 
 Data::ObservableCollectionBase *feedItems(Views::ArticleListPage *page)
@@ -205,6 +222,7 @@ private slots:
         Data::registerDataQmlTypes();
         Controls::registerImagingQmlTypes();
         Controls::registerViewerQmlTypes();
+        Html::registerHtmlQmlTypes();
         Views::registerShellQmlTypes();
     }
     void init()
@@ -393,7 +411,9 @@ private slots:
         QQuickItem *list = newsPage()->findElement(QStringLiteral("MainPostsList"));
         QQuickItem *button = newsPage()->findElement(QStringLiteral("GoToTop"));
         QVERIFY(list && button);
-        QTRY_VERIFY(Controls::ListViewExtensions::itemCount(list) > 0);
+        // Filled and laid out: room to scroll more than half the window's height (below).
+        QTRY_VERIFY(Controls::ListViewExtensions::scrollViewer(list)->property("contentHeight").toDouble()
+                        - Controls::ListViewExtensions::scrollViewer(list)->height() > window->height() * 0.5 + 40);
         QCOMPARE(button->opacity(), 0.0);
         // More than half the window's height down: the button fades in, not quite opaque.
         Controls::ListViewExtensions::SetVerticalOffset(list, window->height() * 0.5 + 40, true);
@@ -420,7 +440,7 @@ private slots:
         const QPointF centre = first->mapToScene(QPointF(first->width() / 2, first->height() / 2));
         QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
         QTRY_COMPARE(App::RootPage->LeftFrame()->SourcePageType(), QStringLiteral("ArticleDetail"));
-        QCOMPARE(App::RootPage->LeftFrame()->Content()->property("Heading").toString(), title);
+        QTRY_COMPARE(shownTitle(), title);
         // Alt+Left goes back to the same list, untouched.
         QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
         QTRY_COMPARE(App::RootPage->LeftFrame()->SourcePageType(), QStringLiteral("NewsList"));
@@ -493,7 +513,7 @@ private slots:
         auto *shell = App::RootPage;
         auto *page = newsPage();
         auto *items = feedItems(page);
-        const int requests = site->server().journalFor(QStringLiteral("/client/main/get_all.php")).size();
+        const auto requests = feedRequests(*site);
         shell->MenuItemClicked(1);
         QCOMPARE(shell->LeftFrame()->SourcePageType(), QStringLiteral("CommentsList"));
         QCOMPARE(shell->commentsitem->BorderOpacity(), 1.0);
@@ -504,14 +524,14 @@ private slots:
         auto *article = qobject_cast<Data::NewsSchema *>(items->get(0));
         page->OnItemSelectionChanged(article);
         QTRY_COMPARE(shell->LeftFrame()->SourcePageType(), QStringLiteral("ArticleDetail"));
-        QCOMPARE(shell->LeftFrame()->Content()->property("Heading").toString(), article->Title());
+        QTRY_COMPARE(shownTitle(), article->Title());
         QCOMPARE(shell->newsitem->BorderOpacity(), 1.0);
         QVERIFY(!page->ViewModel()->ArticleModel()->property("SelectedItem").value<QObject *>());
         // Back (Alt+Left and the top bar's button raise the same request).
         QVERIFY(Platform::SystemNavigationManager::instance().RequestBack());
         QCOMPARE(shell->LeftFrame()->Content(), page);
         QCOMPARE(feedItems(page), items);
-        QCOMPARE(site->server().journalFor(QStringLiteral("/client/main/get_all.php")).size(), requests);
+        QCOMPARE(feedRequests(*site), requests);
         QVERIFY(!Platform::SystemNavigationManager::instance().AppViewBackButtonVisible());
         QVERIFY(!Platform::SystemNavigationManager::instance().RequestBack()); // nothing left: unhandled
 

@@ -250,6 +250,7 @@ private:
 
     // Slide show on the monotonic clock.
     void startSlideShowTimer();
+    void scheduleSlideShowTick(quint64 generation);
     void stopSlideShowTimer();
     void PresentationTimeEvent();
 

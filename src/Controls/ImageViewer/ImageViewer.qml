@@ -205,11 +205,33 @@ Item {
                 Repeater {
                     model: viewer ? viewer.Commands : []
                     ToolButton {
+                        id: command
                         required property int index
                         required property var modelData
                         objectName: "command" + index
-                        text: viewer.CommandBarMinimal ? "" : modelData.label
+                        text: modelData.label
                         ToolTip.text: modelData.label
+                        ToolTip.visible: hovered && viewer.CommandBarMinimal
+                        // The glyph always; the label only when the bar is not minimal.
+                        contentItem: Column {
+                            spacing: 2
+                            Icon {
+                                objectName: "glyph"
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                glyph: command.modelData.glyph.charCodeAt(0)
+                                color: "white"
+                                implicitWidth: 20
+                                implicitHeight: 20
+                            }
+                            Text {
+                                objectName: "label"
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                visible: !viewer.CommandBarMinimal
+                                text: command.text
+                                color: "white"
+                                font.pixelSize: 12
+                            }
+                        }
                         onClicked: viewer.CommandClicked(index)
                     }
                 }

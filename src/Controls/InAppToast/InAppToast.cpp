@@ -5,6 +5,7 @@
 
 #include <QEasingCurve>
 #include <QMetaObject>
+#include <cmath>
 
 namespace Veltora::Controls {
 
@@ -15,11 +16,24 @@ QPointer<InAppToast> &lastToast()
     return t;
 }
 
+// Exponential eases of exponent 6. Qt's own exponential curves have a fixed exponent and
+// ignore the amplitude, so the curve is written out.
+constexpr double SlideExponent = 6.0;
+
+qreal expoEaseIn(qreal t)
+{
+    return (std::exp(SlideExponent * t) - 1.0) / (std::exp(SlideExponent) - 1.0);
+}
+
+qreal expoEaseOut(qreal t)
+{
+    return 1.0 - expoEaseIn(1.0 - t);
+}
+
 QEasingCurve exponential(QEasingCurve::Type type)
 {
-    // An exponential ease of exponent 6.
-    QEasingCurve curve(type);
-    curve.setAmplitude(6);
+    QEasingCurve curve;
+    curve.setCustomType(type == QEasingCurve::InExpo ? expoEaseIn : expoEaseOut);
     return curve;
 }
 } // namespace

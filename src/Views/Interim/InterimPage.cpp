@@ -45,9 +45,6 @@ void InterimPage::OnNavigatedTo(const Platform::NavigationEventArgs &args)
 void InterimPage::registerMissingPageTypes()
 {
     const QList<std::pair<QString, QString>> pages = {
-        {QStringLiteral("ArticleDetail"), QString()},
-        {QStringLiteral("CommentsList"), QStringLiteral("Комментарии")},
-        {QStringLiteral("RepliesList"), QStringLiteral("Ответы")},
         {QStringLiteral("UserProfile"), QStringLiteral("Профиль")},
         {QStringLiteral("Settings"), QStringLiteral("Настройки")},
     };

@@ -94,6 +94,35 @@ DevServerFault DevServerFault::rawBody(QByteArray body, int times)
     return f;
 }
 
+DevServerFault DevServerFault::stall(int times)
+{
+    DevServerFault f;
+    f.kind = Kind::Stall;
+    f.times = times;
+    return f;
+}
+
+DevServerFault DevServerFault::huge(qint64 size, bool announce, int times)
+{
+    DevServerFault f;
+    f.kind = Kind::Huge;
+    f.status = 200;
+    f.size = size;
+    f.announce = announce;
+    f.times = times;
+    return f;
+}
+
+DevServerFault DevServerFault::truncate(QByteArray body, int times)
+{
+    DevServerFault f;
+    f.kind = Kind::Truncate;
+    f.status = 200;
+    f.body = std::move(body);
+    f.times = times;
+    return f;
+}
+
 // ---- private state ----------------------------------------------------------------------
 
 class HttpFrontEnd;
@@ -265,7 +294,8 @@ void DevServerPrivate::serve(const QHttpServerRequest &request, QTcpSocket *sock
         QMutexLocker lock(&mutex);
         for (int i = 0; i < faults.size(); ++i) {
             auto &entry = faults[i];
-            if (entry.first != r.path && entry.first != QLatin1String("*"))
+            const bool below = entry.first.endsWith(QLatin1Char('/')) && r.path.startsWith(entry.first);
+            if (entry.first != r.path && entry.first != QLatin1String("*") && !below)
                 continue;
             fault = entry.second;
             if (entry.second.times > 0 && --entry.second.times == 0)
@@ -282,6 +312,8 @@ void DevServerPrivate::serve(const QHttpServerRequest &request, QTcpSocket *sock
 
     bool drop = false;
     int delayMs = 0;
+    QByteArray rawMessage; // written as is, instead of the reply
+    bool hangUp = false;   // close once written
     if (fault) {
         switch (fault->kind) {
         case DevServerFault::Kind::Status:
@@ -310,8 +342,30 @@ void DevServerPrivate::serve(const QHttpServerRequest &request, QTcpSocket *sock
         case DevServerFault::Kind::Drop:
             drop = true;
             break;
+        case DevServerFault::Kind::Stall:
+            reply.status = 0;
+            break;
+        case DevServerFault::Kind::Huge: {
+            reply = Reply::text({});
+            rawMessage = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n";
+            if (fault->announce)
+                rawMessage += "Content-Length: " + QByteArray::number(fault->size) + "\r\n";
+            else
+                rawMessage += "Connection: close\r\n";
+            rawMessage += "\r\n";
+            rawMessage += QByteArray(fault->size, ' ');
+            hangUp = !fault->announce;
+            break;
+        }
+        case DevServerFault::Kind::Truncate:
+            reply = Reply::text({});
+            rawMessage = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                         + QByteArray::number(fault->body.size() * 2) + "\r\n\r\n" + fault->body;
+            hangUp = true;
+            break;
         }
     }
+    const bool stall = fault && fault->kind == DevServerFault::Kind::Stall;
     // Addresses of the server itself are stored with a placeholder.
     if (!reply.contentType.startsWith("image/"))
         reply.body.replace("{BASE}", base.toUtf8());
@@ -325,7 +379,7 @@ void DevServerPrivate::serve(const QHttpServerRequest &request, QTcpSocket *sock
     entry.files = r.files;
     entry.body = r.body;
     entry.contentType = r.contentType;
-    entry.status = drop ? 0 : reply.status;
+    entry.status = drop || stall ? 0 : reply.status;
     {
         QMutexLocker lock(&mutex);
         journal.append(entry);
@@ -341,7 +395,9 @@ void DevServerPrivate::serve(const QHttpServerRequest &request, QTcpSocket *sock
             names << f.name + QStringLiteral("(file)");
         if (!names.isEmpty())
             line += QStringLiteral(" [") + names.join(QStringLiteral(", ")) + QLatin1Char(']');
-        line += drop ? QStringLiteral(" -> dropped") : QStringLiteral(" -> %1").arg(reply.status);
+        line += drop ? QStringLiteral(" -> dropped")
+                : stall ? QStringLiteral(" -> stalled")
+                        : QStringLiteral(" -> %1").arg(reply.status);
         if (delayMs > 0)
             line += QStringLiteral(" after %1 ms").arg(delayMs);
         fprintf(stdout, "%s\n", line.toLocal8Bit().constData());
@@ -355,6 +411,14 @@ void DevServerPrivate::serve(const QHttpServerRequest &request, QTcpSocket *sock
             if (target)
                 target->abort();
         });
+        return;
+    }
+    if (stall)
+        return; // the socket stays open and silent
+    if (!rawMessage.isEmpty()) {
+        socket->write(rawMessage);
+        if (hangUp)
+            socket->disconnectFromHost();
         return;
     }
     const QByteArray message = httpMessage(reply.status, reply.contentType, reply.body);

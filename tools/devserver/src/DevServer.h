@@ -39,7 +39,8 @@ struct DevServerJournalEntry
     QStringList formNames() const;
 };
 
-// A misbehaviour for one path ("/client/main/get_all.php", or "*" for every path).
+// A misbehaviour for one path ("/client/main/get_all.php", "*" for every path, or a path
+// ending in "/" for every path below it, e.g. "/images/").
 // It applies to the next `times` requests of that path (-1 = until cleared).
 // Status, NotJson, Body and Drop answer without running the script (no state change);
 // WrongType and Delay run it.
@@ -52,6 +53,9 @@ struct DevServerFault
         Delay,      // the normal answer after `delayMs`, without blocking other requests
         Drop,       // close the connection without an answer
         Body,       // 200 with exactly `body`
+        Stall,      // never answers; the connection stays open until the server stops
+        Huge,       // 200 with `size` bytes, the length announced or (announce false) not
+        Truncate,   // 200 announcing twice the length of `body`, then `body` and a hang-up
     };
     Kind kind = Kind::Status;
     int status = 500;
@@ -59,6 +63,8 @@ struct DevServerFault
     QString field;
     QByteArray value;
     int delayMs = 0;
+    qint64 size = 0;
+    bool announce = true;
     int times = 1;
 
     static DevServerFault httpStatus(int status, QByteArray body = {}, int times = 1);
@@ -67,6 +73,9 @@ struct DevServerFault
     static DevServerFault delay(int ms, int times = 1);
     static DevServerFault drop(int times = 1);
     static DevServerFault rawBody(QByteArray body, int times = 1);
+    static DevServerFault stall(int times = -1);
+    static DevServerFault huge(qint64 size, bool announce = true, int times = 1);
+    static DevServerFault truncate(QByteArray body, int times = 1);
 };
 
 // A sample account. The password and token are fixture data of the sample files.

@@ -63,7 +63,10 @@ Reply SiteState::editComment(const Request &r)
     const QString text = r.param(QStringLiteral("comment"));
     if (text.trimmed().isEmpty())
         return Reply::json(commentResponse(authCode, cid, 3, QStringLiteral("Комментарий не может быть пустым")));
-    c->content = commentHtml(text, &c->attachments);
+    // The edited text names every picture the comment keeps.
+    QJsonArray attachments;
+    c->content = commentHtml(text, &attachments);
+    c->attachments = attachments;
     return Reply::json(commentResponse(authCode, cid, 0, QString()));
 }
 

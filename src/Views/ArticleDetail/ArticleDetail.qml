@@ -1,0 +1,192 @@
+import QtQuick
+import QtQuick.Window
+import QtQuick.Controls
+import QtQuick.Controls.Universal
+import Veltora 1.0
+import ".."
+
+// The article page: the post item and the comment list live once and are moved by the page
+// between the wide layout (two columns) and the narrow one (a two-item pivot).
+Item {
+    id: layoutRoot
+    objectName: "LayoutRoot"
+    property QtObject page
+    readonly property QtObject models: page ? page.PostModels : null
+    readonly property QtObject postModel: models ? models.PostModel : null
+    readonly property QtObject commentsModel: models ? models.CommentsModel : null
+    readonly property QtObject article: postModel ? postModel.SelectedItem : null
+
+    function sizeChanged() { if (page) page.Page_SizeCanged(Window.width > 0 ? Window.width : width, Window.height > 0 ? Window.height : height) }
+    onWidthChanged: sizeChanged()
+    Component.onCompleted: sizeChanged()
+
+    // ---- the two moved items (the page takes them out of here)
+    PostItem {
+        id: postContent
+        objectName: "PostContent"
+        property real marginLeft: 0
+        property real marginTop: 0
+        property real marginRight: 0
+        property real marginBottom: 0
+        anchors.fill: parent
+        anchors.leftMargin: marginLeft
+        anchors.topMargin: marginTop
+        anchors.rightMargin: Math.max(0, marginRight)
+        anchors.bottomMargin: marginBottom
+        item: layoutRoot.article
+        fontSize: 16
+        foreground: layoutRoot.Universal.foreground
+        Component.onCompleted: {
+            postContent.HyperlinkClick.connect((sender, e) => { if (layoutRoot.page && layoutRoot.page.HTMLViewer_LinkClick) layoutRoot.page.HTMLViewer_LinkClick(e.NavigationUri) })
+            postContent.ImageTapped.connect((sender, e) => { if (layoutRoot.page && layoutRoot.page.PostContent_ImageTapped) layoutRoot.page.PostContent_ImageTapped(e.ImageUrl) })
+        }
+    }
+
+    ListView {
+        id: commentsList
+        objectName: "CommentsList"
+        property real marginLeft: 0
+        property real marginTop: 0
+        property real marginRight: 0
+        property real marginBottom: 0
+        anchors.fill: parent
+        anchors.leftMargin: marginLeft
+        anchors.topMargin: marginTop
+        anchors.rightMargin: Math.max(0, marginRight)
+        anchors.bottomMargin: marginBottom
+        clip: true
+        currentIndex: -1
+        model: layoutRoot.page && layoutRoot.page.DataContext && layoutRoot.commentsModel ? layoutRoot.commentsModel.Comments : null
+        ScrollBar.vertical: ScrollBar {}
+        onCurrentIndexChanged: if (currentIndex >= 0 && layoutRoot.page) layoutRoot.page.Comments_SelectionChanged()
+        delegate: ArticleCommentItem {
+            page: layoutRoot.page
+        }
+    }
+
+    // ---- wide layout: the article column and the comment column
+    Item {
+        id: largeSize
+        objectName: "LargeSize"
+        anchors.fill: parent
+        visible: layoutRoot.page ? !layoutRoot.page.NarrowLayout : true
+        Item {
+            id: postColumnArea
+            width: Math.round(parent.width * 0.58)
+            height: parent.height
+            Item {
+                id: postContainer
+                objectName: "PostContainer"
+                anchors.fill: parent
+                anchors.bottomMargin: cb.visible ? cb.height : 0
+            }
+            RetryLine {
+                objectName: "ErrorArticle"
+                visible: layoutRoot.page ? layoutRoot.page.ArticleFailed : false
+                text: "Не удалось загрузить статью"
+                onRetry: layoutRoot.page.ErrorArticle_Click()
+            }
+            CommandBar { id: cb; objectName: "cb"; model: layoutRoot.page ? layoutRoot.page.cb : null }
+        }
+        Rectangle {
+            x: postColumnArea.width
+            width: 1
+            height: parent.height
+            color: layoutRoot.Universal.foreground
+            opacity: 0.15
+        }
+        Item {
+            x: postColumnArea.width + 1
+            width: parent.width - x
+            height: parent.height
+            Label {
+                id: commentsHeader
+                x: 12
+                y: 8
+                text: "Комментарии"
+                font.pixelSize: 18
+                font.bold: true
+            }
+            Item {
+                id: commentGrid
+                objectName: "CommentGrid"
+                anchors.fill: parent
+                anchors.topMargin: commentsHeader.height + 16
+                anchors.bottomMargin: cb1.visible ? cb1.height : 0
+            }
+            RetryLine {
+                objectName: "ErrorComments"
+                visible: layoutRoot.page ? layoutRoot.page.CommentsFailed : false
+                text: "Не удалось загрузить комментарии"
+                onRetry: layoutRoot.page.ErrorComments_Click()
+            }
+            CommandBar { id: cb1; objectName: "cb1"; model: layoutRoot.page ? layoutRoot.page.cb1 : null }
+        }
+    }
+
+    // ---- narrow layout: a pivot of the article and its comments
+    Item {
+        id: smallSize
+        objectName: "SmallSize"
+        anchors.fill: parent
+        visible: layoutRoot.page ? layoutRoot.page.NarrowLayout : false
+        TabBar {
+            id: pivotHeader
+            width: parent.width
+            currentIndex: pivotContainer.currentIndex
+            TabButton { text: "Статья"; onClicked: pivotContainer.currentIndex = 0 }
+            TabButton { text: "Комментарии"; onClicked: pivotContainer.currentIndex = 1 }
+        }
+        SwipeView {
+            id: pivotContainer
+            objectName: "PivotContainer"
+            anchors.top: pivotHeader.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: cb3.visible ? cb3.top : parent.bottom
+            clip: true
+            currentIndex: layoutRoot.page ? layoutRoot.page.PivotIndex : 0
+            onCurrentIndexChanged: if (layoutRoot.page) layoutRoot.page.PivotContainer_SelectionChanged(currentIndex)
+            Item {
+                objectName: "NewsItem"
+                Item { id: postContainerPivot; objectName: "PostContainerPivot"; anchors.fill: parent }
+                RetryLine {
+                    objectName: "ErrorArticlePivot"
+                    visible: layoutRoot.page ? layoutRoot.page.ArticleFailed : false
+                    text: "Не удалось загрузить статью"
+                    onRetry: layoutRoot.page.ErrorArticle_Click()
+                }
+            }
+            Item {
+                objectName: "CommentsItem"
+                Item { id: commentGridPivot; objectName: "CommentGridPivot"; anchors.fill: parent }
+                RetryLine {
+                    objectName: "ErrorCommentsPivot"
+                    visible: layoutRoot.page ? layoutRoot.page.CommentsFailed : false
+                    text: "Не удалось загрузить комментарии"
+                    onRetry: layoutRoot.page.ErrorComments_Click()
+                }
+            }
+        }
+        CommandBar { id: cb3; objectName: "cb3"; model: layoutRoot.page ? layoutRoot.page.cb3 : null }
+    }
+
+    ProgressBar {
+        objectName: "ArticleProgress"
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        indeterminate: true
+        visible: layoutRoot.postModel && layoutRoot.page && layoutRoot.page.DataContext
+                 ? layoutRoot.postModel.ProgressBarVisibility === Visibility.Visible : false
+    }
+
+    SimplePopup {
+        objectName: "PopupMessage"
+        control: layoutRoot.page ? layoutRoot.page.PopupMessage : null
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 72
+        z: 5
+    }
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+// The reader's shared pieces, for its own source files only.
+
+#include "JsonReader.h"
+
+#include <QJsonObject>
+#include <QMetaSequence>
+#include <QMetaType>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace Veltora::Data::Json::Detail {
+
+extern thread_local QString t_lastError;
+
+void fail(QString *error, const QString &why);
+// Puts "name: " before the reason (given and thread's last).
+void prefixError(QString *error, const QString &name);
+
+std::optional<ListOps> listOpsFor(QMetaType type);
+bool sequenceOf(QMetaType type, QMetaSequence *out);
+// The key for a property: the exact name wins, else the first key that matches ignoring case.
+QJsonObject::const_iterator findKey(const QJsonObject &obj, const QString &name);
+QString jsonTypeName(const QJsonValue &v);
+bool readInteger(const QJsonValue &v, qint64 min, qint64 max, qint64 *out);
+// Integers, floating point, bool and enumerations.
+bool isPlainNumber(QMetaType type);
+bool isSupportedForWrite(QMetaType type);
+QVariant makeDifferent(QMetaType type, const void *value);
+
+bool readSequence(QMetaType type, const QMetaSequence &seq, void *data, const QJsonValue &value, QString *error);
+bool readOptionalList(QMetaType type, const ListOps &ops, void *data, const QJsonValue &value, QString *error);
+
+// readValue; with inPlace the target is scratch (a failure may leave it partly filled),
+// so nested records are filled where they are instead of through a copy.
+bool readValueIn(QMetaType type, void *data, const QJsonValue &value, QString *error, bool inPlace);
+
+} // namespace Veltora::Data::Json::Detail
