@@ -3,10 +3,12 @@
 // mark that follows the page, the scroll position after back, the window's icon and size, and
 // the account's counters and addresses.
 #include "App.h"
+#include "ShellHarness.h"
 #include "DevServerFixture.h"
 #include "MainPage.h"
 #include "TestEnvironment.h"
 #include "Views/NewsList.h"
+#include "Views/ArticleDetail/ArticleDetail.h"
 #include "Controls/PullToRefresh/PullToRefreshListView.h"
 #include "Views/ViewsQmlTypes.h"
 #include "Controls/ImagingQmlTypes.h"
@@ -42,7 +44,7 @@ using Views::App;
 namespace {
 const QString FeedPath = QStringLiteral("/client/main/get_all.php");
 
-QQuickItem *findInWindow(QQuickWindow *window, const QString &name)
+QQuickItem *shownInWindow(QQuickWindow *window, const QString &name)
 {
     QList<QQuickItem *> pending{window->contentItem()};
     while (!pending.isEmpty()) {
@@ -117,19 +119,14 @@ quint16 closedPort()
 }
 } // namespace
 
-class tst_ShellDesktop : public QObject
+class tst_ShellDesktop : public QObject, public Test::ShellHarness
 {
     Q_OBJECT
 
-    std::unique_ptr<Test::DevServerFixture> site;
-    std::unique_ptr<Test::TestEnvironment> env;
-    std::unique_ptr<QQmlEngine> engine;
-    std::unique_ptr<App> app;
-    std::shared_ptr<Platform::ScriptedDialogPresenter> dialogs;
     std::unique_ptr<Platform::ManualClock> clock;
     std::unique_ptr<DevServer> revived; // a server that comes up where nothing listened
 
-    QQuickWindow *start(int width = 1000, int height = 700)
+    QQuickWindow *openWindow(int width = 1000, int height = 700)
     {
         engine = std::make_unique<QQmlEngine>();
         app = std::make_unique<App>(engine.get());
@@ -144,25 +141,16 @@ class tst_ShellDesktop : public QObject
             return nullptr;
         return window;
     }
-    Views::NewsList *newsPage() const
-    {
-        return qobject_cast<Views::NewsList *>(App::RootPage->LeftFrame()->cachedPage(QStringLiteral("NewsList")));
-    }
     int feedCount() const
     {
         auto *page = newsPage();
         auto *items = page ? page->ViewModel()->ArticleModel()->Items() : nullptr;
         return items ? items->count() : 0;
     }
-    static void goOffline()
-    {
-        Platform::ConnectionStatus::setForTests(
-            std::optional<std::optional<Platform::ConnectivityLevel>>(std::in_place, std::nullopt));
-    }
     // One run of the feed leaves its first page in the list cache file, as a former run would.
     void leaveACachedFeed()
     {
-        QVERIFY(start());
+        QVERIFY(openWindow());
         QTRY_VERIFY_WITH_TIMEOUT(feedCount() > 0, Test::LoadTimeoutMs);
         QTRY_VERIFY(QFile::exists(Data::UserStorage::pathFor(QStringLiteral("maincache"))));
         app.reset();
@@ -170,61 +158,11 @@ class tst_ShellDesktop : public QObject
         Data::AppCache::clearMemoryForTests();
         site->server().clearJournal();
     }
-    static QString screenshotDir()
-    {
-        const QString dir = QDir::currentPath() + QStringLiteral("/screenshots");
-        QDir().mkpath(dir);
-        return dir;
-    }
 
-private slots:
-    void initTestCase()
-    {
-        Data::registerDataQmlTypes();
-        Controls::registerImagingQmlTypes();
-        Controls::registerViewerQmlTypes();
-        Views::registerShellQmlTypes();
-    }
-    void init()
-    {
-        site = std::make_unique<Test::DevServerFixture>();
-        QVERIFY(site->ok());
-        env = std::make_unique<Test::TestEnvironment>(site->base());
-        dialogs = std::make_shared<Platform::ScriptedDialogPresenter>();
-        Platform::MessageDialog::setPresenter(dialogs);
-        Data::AppGlobals::Current().setCurrentUser(std::nullopt);
-        Data::AppCache::clearMemoryForTests();
-    }
-    void cleanup()
-    {
-        app.reset();
-        engine.reset();
-        Platform::MonotonicClock::setInstance(nullptr);
-        clock.reset();
-        revived.reset();
-        Platform::Theme::instance().setRequestedTheme(Platform::ElementTheme::Default);
-        Platform::ConnectionStatus::setForTests(std::nullopt);
-        env.reset();
-        site.reset();
-    }
-
-    Views::ArticleListPage *shownList() const
-    {
-        return qobject_cast<Views::ArticleListPage *>(App::RootPage->LeftFrame()->Content());
-    }
     QQuickItem *gridOf(Views::ArticleListPage *page) const
     {
         QQuickItem *list = page->findElement(QStringLiteral("MainPostsList"));
         return list ? list->findChild<QQuickItem *>(QStringLiteral("ScrollViewer")) : nullptr;
-    }
-    void signIn()
-    {
-        const auto account = site->server().customer();
-        Data::CurrentUser user;
-        user.ID = account.uid;
-        user.Name = account.name;
-        Platform::AppData::roamingSettings().setValue(QStringLiteral("HighPriority"), QString::fromUtf8(user.toStoredJson()));
-        env->credentials().Add(Platform::CredentialStore::applicationResource(), account.uid, account.token);
     }
     // Waits until the window has drawn a frame after now (layout and bindings settled).
     static bool nextFrame(QQuickWindow *window)
@@ -232,6 +170,42 @@ private slots:
         QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
         window->update();
         return swapped.wait(Test::LoadTimeoutMs);
+    }
+
+    // The title the article page shows, once its article is there.
+    static QString shownTitle()
+    {
+        auto *page = qobject_cast<Views::ArticleDetail *>(App::RootPage->LeftFrame()->Content());
+        auto *shown = page ? page->Model()->PostModel()->SelectedItem() : nullptr;
+        return shown ? shown->Title() : QString();
+    }
+    // Scrolls the feed to its end until the view has asked for the page after the first.
+    bool scrollUntilSecondPageAsked(QQuickItem *list)
+    {
+        return QTest::qWaitFor([&] {
+            Controls::ListViewExtensions::SetVerticalOffset(list, 1e7, true);
+            return countFeedAsks() >= 2;
+        }, Test::LoadTimeoutMs);
+    }
+    // The grid has laid out enough rows to scroll that far down.
+    bool scrollable(QQuickItem *grid, double distance) const
+    {
+        return QTest::qWaitFor([&] { return grid->property("contentHeight").toDouble() >= distance + grid->height(); },
+                               Test::LoadTimeoutMs);
+    }
+    int countFeedAsks() const { return site->server().journalFor(FeedPath).size(); }
+
+private slots:
+    void initTestCase() { registerTypes(); }
+    void init() { QVERIFY(setUp()); }
+    void cleanup()
+    {
+        app.reset();
+        engine.reset();
+        Platform::MonotonicClock::setInstance(nullptr);
+        clock.reset();
+        revived.reset();
+        tearDown();
     }
 
     void failureStates_data()
@@ -286,7 +260,7 @@ private slots:
             Platform::MonotonicClock::setInstance(clock.get());
         }
 
-        QQuickWindow *window = start();
+        QQuickWindow *window = openWindow();
         QVERIFY(window);
         if (fault == QLatin1String("stall")) {
             QTRY_COMPARE_WITH_TIMEOUT(site->server().journalFor(FeedPath).size(), 1, Test::LoadTimeoutMs);
@@ -297,15 +271,14 @@ private slots:
             site->server().setFault(FeedPath, DevServerFault::httpStatus(500));
             QQuickItem *list = newsPage()->findElement(QStringLiteral("MainPostsList"));
             QTRY_VERIFY(Controls::ListViewExtensions::itemCount(list) > 0);
-            Controls::ListViewExtensions::SetVerticalOffset(list, 1e7, true);
-            QTRY_COMPARE_WITH_TIMEOUT(site->server().journalFor(FeedPath).size(), 2, Test::LoadTimeoutMs);
+            QVERIFY(scrollUntilSecondPageAsked(list));
             // The notice sits after the last item: the end of the list shows it.
-            QTRY_VERIFY(findInWindow(window, notice));
+            QTRY_VERIFY(shownInWindow(window, notice));
             Controls::ListViewExtensions::SetVerticalOffset(list, 1e7, true);
         }
 
         QQuickItem *shown = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((shown = findInWindow(window, notice)) && onScreen(window, shown), Test::LoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT((shown = shownInWindow(window, notice)) && onScreen(window, shown), Test::LoadTimeoutMs);
         QCOMPARE(textOf(shown), message);
         QQuickItem *retry = retryOf(shown);
         QVERIFY(retry && retry->isVisible());
@@ -316,7 +289,7 @@ private slots:
         QCOMPARE(feedCount() > 0, listed);
         const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'))
                                  .replace(QLatin1Char(','), QString());
-        QVERIFY(window->grabWindow().save(screenshotDir() + QStringLiteral("/failure-%1.png").arg(name)));
+        QVERIFY(screenshot(QStringLiteral("failure-") + name));
 
         // The server is back: the button brings the list and the notice goes.
         Platform::MonotonicClock::setInstance(nullptr);
@@ -329,7 +302,7 @@ private slots:
         const int before = feedCount();
         QTRY_VERIFY(retry->width() > 0);
         click(window, retry);
-        QTRY_VERIFY_WITH_TIMEOUT(!findInWindow(window, notice), Test::LoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!shownInWindow(window, notice), Test::LoadTimeoutMs);
         QTRY_VERIFY_WITH_TIMEOUT(feedCount() > (listed ? (fault == QLatin1String("later") ? before : 0) : 0),
                                  Test::LoadTimeoutMs);
         QVERIFY(dialogs->shown.size() <= 1); // at most the offline start's own notice
@@ -337,7 +310,7 @@ private slots:
 
     void windowIconAndMinimumSize()
     {
-        QQuickWindow *window = start();
+        QQuickWindow *window = openWindow();
         QVERIFY(window);
         // The icon the window hands the desktop, at its small and large sizes.
         const QList<QSize> sizes = window->icon().availableSizes();
@@ -406,7 +379,7 @@ private slots:
         QFETCH(int, index);
         QFETCH(bool, scrolled);
         QFETCH(QString, page);
-        QQuickWindow *window = start(1000, 700);
+        QQuickWindow *window = openWindow(1000, 700);
         QVERIFY(window);
         QTRY_VERIFY_WITH_TIMEOUT(feedCount() > 10, Test::LoadTimeoutMs);
         auto *list = newsPage();
@@ -419,14 +392,14 @@ private slots:
         QVERIFY(grid->hasActiveFocus());
         QCOMPARE(grid->property("currentIndex").toInt(), 0);
         QQuickItem *frame = nullptr;
-        QTRY_VERIFY((frame = findInWindow(window, QStringLiteral("FocusFrame"))) && onScreen(window, frame));
+        QTRY_VERIFY((frame = shownInWindow(window, QStringLiteral("FocusFrame"))) && onScreen(window, frame));
         const double before = Controls::ListViewExtensions::GetVerticalOffset(list->findElement(QStringLiteral("MainPostsList")));
         for (int key : keys)
             QTest::keyClick(window, Qt::Key(key));
         QTRY_COMPARE(App::RootPage->LeftFrame()->SourcePageType(), page);
         if (page == QLatin1String("ArticleDetail")) {
             auto *article = qobject_cast<Data::NewsSchema *>(list->ViewModel()->ArticleModel()->Items()->get(index));
-            QCOMPARE(App::RootPage->LeftFrame()->Content()->property("Heading").toString(), article->Title());
+            QTRY_COMPARE_WITH_TIMEOUT(shownTitle(), article->Title(), Test::LoadTimeoutMs);
             return;
         }
         if (index >= 0)
@@ -436,18 +409,18 @@ private slots:
         if (scrolled) {
             // A page less one line, and the focus stays on a card in sight.
             QCOMPARE(after - before, grid->height() - Controls::PullToRefreshListView::PageOverlap);
-            QTRY_VERIFY((frame = findInWindow(window, QStringLiteral("FocusFrame"))) && onScreen(window, frame));
+            QTRY_VERIFY((frame = shownInWindow(window, QStringLiteral("FocusFrame"))) && onScreen(window, frame));
         }
     }
 
     void wheelStepsSteadily()
     {
-        QQuickWindow *window = start(1000, 700);
+        QQuickWindow *window = openWindow(1000, 700);
         QVERIFY(window);
         QTRY_VERIFY_WITH_TIMEOUT(feedCount() >= 20, Test::LoadTimeoutMs);
         QQuickItem *list = newsPage()->findElement(QStringLiteral("MainPostsList"));
         QQuickItem *grid = gridOf(newsPage());
-        QTRY_VERIFY(Controls::ListViewExtensions::itemCount(list) > 0);
+        QVERIFY(scrollable(grid, 5 * Controls::PullToRefreshListView::WheelNotchDistance));
         const QPointF centre = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
         // Five quick notches down.
         for (int i = 0; i < 5; ++i) {
@@ -476,7 +449,7 @@ private slots:
     void escapeCloses()
     {
         QFETCH(QString, overlay);
-        QQuickWindow *window = start(1000, 700);
+        QQuickWindow *window = openWindow(1000, 700);
         QVERIFY(window);
         QTRY_VERIFY_WITH_TIMEOUT(feedCount() > 0, Test::LoadTimeoutMs);
         auto *shell = App::RootPage;
@@ -516,11 +489,11 @@ private slots:
 
     void railTooltips()
     {
-        QQuickWindow *window = start(1000, 700);
+        QQuickWindow *window = openWindow(1000, 700);
         QVERIFY(window);
         QTRY_VERIFY_WITH_TIMEOUT(feedCount() > 0, Test::LoadTimeoutMs);
         QQuickItem *entry = nullptr;
-        QTRY_VERIFY((entry = findInWindow(window, QStringLiteral("MenuEntry_CommentsList"))) && entry->width() > 0);
+        QTRY_VERIFY((entry = shownInWindow(window, QStringLiteral("MenuEntry_CommentsList"))) && entry->width() > 0);
         const QPointF centre = entry->mapToScene(QPointF(24, entry->height() / 2));
         QTest::mouseMove(window, centre.toPoint());
         const QQmlProperty tipShown(entry, QStringLiteral("ToolTip.visible"), qmlContext(entry));
@@ -534,7 +507,7 @@ private slots:
 
     void markFollowsThePage()
     {
-        QQuickWindow *window = start(1000, 700);
+        QQuickWindow *window = openWindow(1000, 700);
         QVERIFY(window);
         QTRY_VERIFY_WITH_TIMEOUT(feedCount() > 0, Test::LoadTimeoutMs);
         auto *shell = App::RootPage;
@@ -554,7 +527,7 @@ private slots:
         QTRY_COMPARE(shell->LeftFrame()->SourcePageType(), QStringLiteral("Settings"));
         QCOMPARE(marks(), QStringList{QStringLiteral("Settings")});
         QQuickItem *mark = nullptr;
-        QTRY_VERIFY((mark = findInWindow(window, QStringLiteral("SettingsPageMark"))) && mark->opacity() == 1.0);
+        QTRY_VERIFY((mark = shownInWindow(window, QStringLiteral("SettingsPageMark"))) && mark->opacity() == 1.0);
         // Back to the comments: their entry is marked again.
         QVERIFY(Platform::SystemNavigationManager::instance().RequestBack());
         QCOMPARE(marks(), QStringList{QStringLiteral("CommentsList")});
@@ -569,7 +542,7 @@ private slots:
 
     void backButtonKeepsThePlaceOfTheMenuButton()
     {
-        QQuickWindow *window = start(1000, 700);
+        QQuickWindow *window = openWindow(1000, 700);
         QVERIFY(window);
         QTRY_VERIFY_WITH_TIMEOUT(feedCount() > 0, Test::LoadTimeoutMs);
         QQuickItem *paneButton = App::RootPage->findElement(QStringLiteral("PaneButton"));
@@ -598,7 +571,7 @@ private slots:
     void backLandsWhereTheReaderLeft()
     {
         QFETCH(double, offset);
-        QQuickWindow *window = start(1000, 700);
+        QQuickWindow *window = openWindow(1000, 700);
         QVERIFY(window);
         QTRY_VERIFY_WITH_TIMEOUT(feedCount() >= 20, Test::LoadTimeoutMs);
         auto *page = newsPage();
@@ -607,15 +580,14 @@ private slots:
         if (offset < 0) {
             // The list ends after its first page.
             site->server().setFault(FeedPath, DevServerFault::rawBody(R"({"success":1,"products":[]})", -1));
-            Controls::ListViewExtensions::SetVerticalOffset(list, 1e7, true);
+            QVERIFY(scrollUntilSecondPageAsked(list));
             auto *paging = page->ViewModel()->ArticleModel()->pagingCollection();
             QTRY_VERIFY_WITH_TIMEOUT(!paging->HasMoreItems() && !paging->IsLoading(), Test::LoadTimeoutMs);
             QVERIFY(nextFrame(window));
             Controls::ListViewExtensions::SetVerticalOffset(list, 1e7, true);
         } else {
             // Once the grid has laid out enough rows to scroll that far.
-            QQuickItem *grid = gridOf(page);
-            QTRY_VERIFY(grid->property("contentHeight").toDouble() >= offset + grid->height());
+            QVERIFY(scrollable(gridOf(page), offset));
             Controls::ListViewExtensions::SetVerticalOffset(list, offset, true);
         }
         QVERIFY(nextFrame(window));
@@ -645,7 +617,7 @@ private slots:
         QFETCH(QString, item);
         QFETCH(QString, signedOutUrl);
         signIn();
-        QQuickWindow *window = start(1000, 700);
+        QQuickWindow *window = openWindow(1000, 700);
         QVERIFY(window);
         auto *shell = App::RootPage;
         const QString uid = site->server().customer().uid;
