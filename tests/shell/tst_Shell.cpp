@@ -3,6 +3,7 @@
 #include "App.h"
 #include "DevServerFixture.h"
 #include "MainPage.h"
+#include "StandInViewer.h"
 #include "TestEnvironment.h"
 #include "Views/ArticleDetail/ArticleDetail.h"
 #include "Views/NewsList.h"
@@ -103,32 +104,6 @@ public:
     }
 };
 
-// What the shell asks of the shared picture viewer: its open flag, its two events, hide and
-// leaving full screen.
-class StandInViewer : public QObject
-{
-    Q_OBJECT
-    Q_PROPERTY(bool IsOpen MEMBER IsOpen)
-public:
-    bool IsOpen = false;
-    int hidden = 0;
-    int leftFullScreen = 0;
-    Q_INVOKABLE void Hide()
-    {
-        ++hidden;
-        IsOpen = false;
-        emit ImageViewerUnloaded();
-    }
-    Q_INVOKABLE void ExitFS() { ++leftFullScreen; }
-    void open()
-    {
-        IsOpen = true;
-        emit ImageViewerLoaded();
-    }
-signals:
-    void ImageViewerLoaded();
-    void ImageViewerUnloaded();
-};
 
 class tst_Shell : public QObject
 {
@@ -644,7 +619,7 @@ private slots:
         start();
         QTRY_VERIFY(feedShown());
         auto &nav = Platform::SystemNavigationManager::instance();
-        StandInViewer viewer;
+        Test::StandInViewer viewer;
         App::RootPage->setIV(&viewer);
         QVERIFY(!nav.AppViewBackButtonVisible());
         // On the first page the back button shows only while the viewer is open.

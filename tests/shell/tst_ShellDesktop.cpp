@@ -6,6 +6,7 @@
 #include "ShellHarness.h"
 #include "DevServerFixture.h"
 #include "MainPage.h"
+#include "StandInViewer.h"
 #include "TestEnvironment.h"
 #include "Views/NewsList.h"
 #include "Views/ArticleDetail/ArticleDetail.h"
@@ -84,32 +85,6 @@ bool onScreen(QQuickWindow *window, QQuickItem *item)
     return item->isVisible() && r.width() > 0 && QRectF(0, 0, window->width(), window->height()).contains(r);
 }
 
-// What the shell asks of the shared picture viewer: its open flag, its two events, hide and
-// leaving full screen.
-class StandInViewer : public QObject
-{
-    Q_OBJECT
-    Q_PROPERTY(bool IsOpen MEMBER IsOpen)
-public:
-    bool IsOpen = false;
-    int hidden = 0;
-    int leftFullScreen = 0;
-    Q_INVOKABLE void Hide()
-    {
-        ++hidden;
-        IsOpen = false;
-        emit ImageViewerUnloaded();
-    }
-    Q_INVOKABLE void ExitFS() { ++leftFullScreen; }
-    void open()
-    {
-        IsOpen = true;
-        emit ImageViewerLoaded();
-    }
-signals:
-    void ImageViewerLoaded();
-    void ImageViewerUnloaded();
-};
 
 quint16 closedPort()
 {
@@ -453,7 +428,7 @@ private slots:
         QVERIFY(window);
         QTRY_VERIFY_WITH_TIMEOUT(feedCount() > 0, Test::LoadTimeoutMs);
         auto *shell = App::RootPage;
-        StandInViewer viewer;
+        Test::StandInViewer viewer;
         if (overlay == QLatin1String("menu")) {
             shell->ViewModel()->ToggleSplitViewPaneCommand()->Execute({});
             QTRY_VERIFY(shell->SplitView()->IsPaneOpen());
