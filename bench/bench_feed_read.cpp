@@ -9,12 +9,40 @@
 #include "data/FeedReaders.h"
 
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 #include <algorithm>
 #include <cstdio>
 
 using namespace Veltora;
+
+namespace {
+// Every text of the document as a QString, every number as a number.
+qsizetype takeEveryValue(const QJsonValue &v)
+{
+    qsizetype n = 0;
+    if (v.isObject()) {
+        const QJsonObject o = v.toObject();
+        for (auto it = o.constBegin(); it != o.constEnd(); ++it)
+            n += takeEveryValue(it.value());
+    } else if (v.isArray()) {
+        const QJsonArray a = v.toArray();
+        for (const QJsonValue &e : a)
+            n += takeEveryValue(e);
+    } else if (v.isString()) {
+        n += v.toString().size();
+    } else {
+        n += qsizetype(v.toDouble());
+    }
+    return n;
+}
+qsizetype takeEveryValue(const QJsonDocument &doc)
+{
+    return takeEveryValue(QJsonValue(doc.object()));
+}
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -48,6 +76,9 @@ int main(int argc, char **argv)
     // Where the time goes: the records of the reply alone, before the view records are made.
     Bench::report("  of which reply records", Bench::race([&] { auto page = Data::Json::read<Data::ComObject>(comments); },
                                                          [&] { auto doc = QJsonDocument::fromJson(comments); }, rounds, 4));
+    // The least any reader on top of Qt's parse does: take every value of every comment out once.
+    Bench::report("  parse + values taken out", Bench::race([&] { takeEveryValue(QJsonDocument::fromJson(comments)); },
+                                                           [&] { auto doc = QJsonDocument::fromJson(comments); }, rounds, 4));
     std::printf("ratio %.2f\n", std::max(f.ratio(), c.ratio()));
     return 0;
 }

@@ -21,6 +21,7 @@
 #include "platform/FirstFrame.h"
 #include "platform/MessageDialog.h"
 #include "platform/Theme.h"
+#include "push/PushNotifications.h"
 #include "BuildConfig.h"
 
 #include <QDateTime>
@@ -85,6 +86,17 @@ App::App(QQmlEngine *engine, QObject *parent) : QObject(parent), m_engine(engine
         break;
     }
 
+    // The reply-notification switch as the user last left it, so that no registration says "off" by mistake.
+    globals.setSetRep(Data::UserSettings::GetValue(QStringLiteral("SetRep"), false).toBool());
+    setPushChannelOpener([] { return Push::PushNotifications::Current().InitializePushNotificationChannelIfNeeded(); });
+    setPushChannelCloser([]() -> QCoro::Task<> {
+        Push::PushNotifications::Current().EnsureCloseChannel();
+        co_return;
+    });
+    Data::ShellServices::setRegisterDeviceHandler([](bool unreg, std::function<void()> callback) {
+        Push::PushNotifications::Current().UpdateRegisterDevice(unreg, std::move(callback));
+    });
+
     if (Data::UserSettings::Contains(QStringLiteral("Theme")))
         Platform::Theme::instance().applySetting(Data::UserSettings::GetValue(QStringLiteral("Theme")));
     Data::ShellServices::setRequestedThemeProvider([] { return Platform::Theme::instance().IsDark(); });
@@ -97,6 +109,8 @@ App::~App()
 {
     if (s_current == this)
         s_current = nullptr;
+    // What waited for this window's first frame is dropped with it.
+    Platform::FirstFrame::discard();
     Controls::Utils::setRootFrame(nullptr);
     Controls::Utils::setRootItem(nullptr);
     Data::ShellServices::setNavigateHandler({});

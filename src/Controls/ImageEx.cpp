@@ -4,7 +4,9 @@
 #include "framework/WindowBounds.h"
 #include "platform/AppData.h"
 
+#include <QGuiApplication>
 #include <QPointer>
+#include <QQuickWindow>
 #include <cmath>
 
 namespace Veltora::Controls {
@@ -278,8 +280,38 @@ void ImageEx::Measure(const QSizeF &availableSize)
 void ImageEx::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size())
+    if (newGeometry.size() != oldGeometry.size()) {
         Measure(newGeometry.size());
+        updateDecodeSize();
+    }
+}
+
+void ImageEx::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged)
+        updateDecodeSize();
+}
+
+void ImageEx::updateDecodeSize()
+{
+    // Only a size that the layout gave: one that follows the picture's own would follow
+    // the decoded size in turn.
+    const bool w = widthValid() && width() > 0 && std::isfinite(width());
+    const bool h = heightValid() && height() > 0 && std::isfinite(height());
+    QSize size(0, 0);
+    if (m_stretch != StretchMode::None && (w || h)) {
+        const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : qApp->devicePixelRatio();
+        const auto pixels = [ratio](qreal side) {
+            const int exact = int(std::ceil(std::min(side, MaxMeasure) * ratio));
+            return (exact + DecodeStep - 1) / DecodeStep * DecodeStep;
+        };
+        size = QSize(w ? pixels(width()) : 0, h ? pixels(height()) : 0);
+    }
+    if (size == m_decodeSize)
+        return;
+    m_decodeSize = size;
+    emit DecodeSizeChanged();
 }
 
 QQuickItem *ImageEx::Image() const
@@ -298,6 +330,7 @@ void ImageEx::setStretch(StretchMode v)
         return;
     m_stretch = v;
     emit StretchChanged();
+    updateDecodeSize();
 }
 
 void ImageEx::setNineGrid(const QMarginsF &v)

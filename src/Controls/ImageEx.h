@@ -41,6 +41,11 @@ class ImageEx : public QQuickItem
     Q_PROPERTY(QSizeF ProgressSize READ ProgressSize NOTIFY ProgressSizeChanged)
     // The size that selects the cache's size class.
     Q_PROPERTY(QSizeF CurrentSize READ CurrentSize NOTIFY CurrentSizeChanged)
+    // The pixel size the inner image decodes at: the laid-out size times the device pixel
+    // ratio, rounded up to a step. A dimension not set by the layout is 0 (in proportion);
+    // 0 x 0, the picture's own size, while the control has no size of its own or does not
+    // stretch.
+    Q_PROPERTY(QSize DecodeSize READ DecodeSize NOTIFY DecodeSizeChanged)
     Q_PROPERTY(QQuickItem *Image READ Image CONSTANT)
     Q_PROPERTY(QQuickItem *PlayButton READ PlayButton CONSTANT)
 
@@ -73,6 +78,10 @@ public:
     bool ProgressActive() const { return m_progressActive; }
     QSizeF ProgressSize() const { return m_progressSize; }
     QSizeF CurrentSize() const { return m_currentSize; }
+    QSize DecodeSize() const { return m_decodeSize; }
+    // Decode sizes are rounded up to a multiple of this many pixels, so that small changes
+    // of the layout neither decode again nor fill the cache with near copies.
+    static constexpr int DecodeStep = 32;
     QQuickItem *Image() const;
     QQuickItem *PlayButton() const;
 
@@ -108,6 +117,7 @@ signals:
     void ProgressActiveChanged();
     void ProgressSizeChanged();
     void CurrentSizeChanged();
+    void DecodeSizeChanged();
     // An animated picture has opened.
     void BimapImageLoaded();
     void Tapped();
@@ -117,6 +127,7 @@ signals:
 
 protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
     void SetSource(const QVariant &source);
@@ -131,6 +142,7 @@ private:
     void setHasContent(bool v);
     void setIsAnimated(bool v);
     void setCurrentSize(const QSizeF &v);
+    void updateDecodeSize();
 
     QVariant m_source;
     StretchMode m_stretch = StretchMode::Uniform;
@@ -148,6 +160,7 @@ private:
     bool m_progressActive = false;
     QSizeF m_progressSize{40, 40};
     QSizeF m_currentSize{960, 960};
+    QSize m_decodeSize{0, 0};
     // Every cache request gets a number; only the newest one's answer is applied.
     quint64 m_request = 0;
 };

@@ -24,8 +24,11 @@ ImageExBase {
         anchors.fill: parent
         visible: root.HasContent && !(root.IsPlaying && player.item && player.item.status === Image.Ready)
         source: root.DisplaySource
+        // Decoded at the size shown, and kept in the pixmap cache: a card that scrolls back
+        // in is not read and decoded again.
+        sourceSize: root.DecodeSize
         asynchronous: true
-        cache: false
+        cache: true
         autoTransform: true
         clip: fillMode === Image.PreserveAspectCrop
         fillMode: root.fillModeOf(root.Stretch)

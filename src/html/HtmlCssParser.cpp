@@ -1,5 +1,7 @@
 #include "HtmlCssParser.h"
 
+#include "data/HtmlEntities.h"
+
 #include <cmath>
 
 namespace Veltora::Html {
@@ -249,8 +251,9 @@ std::optional<QString> GetHtmlAttribute(const XmlNode *element, const QString &a
     if (!element)
         return std::nullopt;
     for (const XmlNode::Attribute &a : element->attributes()) {
+        // The parser keeps references as written; an attribute's value is read once, here.
         if (a.name.compare(attributeName, Qt::CaseInsensitive) == 0)
-            return a.value;
+            return a.value.contains(QLatin1Char('&')) ? Data::decodeHtmlEntities(a.value) : a.value;
     }
     return std::nullopt;
 }

@@ -124,7 +124,10 @@ void HtmlLexicalAnalyzer::GetNextContentToken()
             SkipProcessingDirective();
             continue;
         }
-        if (isTextWhiteSpace(_nextCharacter, _nextCharacterCode)) {
+        if (_preserveWhiteSpace) {
+            _nextToken += _nextCharacter;
+            _ignoreNextWhitespace = false;
+        } else if (isTextWhiteSpace(_nextCharacter, _nextCharacterCode)) {
             if (!_ignoreNextWhitespace)
                 _nextToken += QLatin1Char(' ');
             _ignoreNextWhitespace = true;
@@ -205,6 +208,22 @@ void HtmlLexicalAnalyzer::GetNextAtomToken()
             GetNextCharacter();
         }
     }
+}
+
+QString HtmlLexicalAnalyzer::ReadRawText(const QString &elementName)
+{
+    QString text;
+    while (!IsAtEndOfStream()) {
+        // _pos indexes the character after the look-ahead: the end tag's name starts there.
+        if (_nextCharacter == QLatin1Char('<') && _lookAheadCharacter == QLatin1Char('/')
+            && _lookAheadCharacterCode != -1
+            && QStringView(_input).mid(_pos, elementName.size()).compare(elementName, Qt::CaseInsensitive) == 0) {
+            break;
+        }
+        text += _nextCharacter;
+        GetNextCharacter();
+    }
+    return text;
 }
 
 void HtmlLexicalAnalyzer::SkipWhiteSpace()

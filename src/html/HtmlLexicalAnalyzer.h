@@ -34,6 +34,11 @@ public:
     void GetNextTagToken();
     void GetNextEqualSignToken();
     void GetNextAtomToken();
+    // The text of a raw-text element (script, style) up to its end tag, which
+    // is left for the next read; no tag inside it counts.
+    QString ReadRawText(const QString &elementName);
+    // Inside pre, text keeps its white space as written.
+    void SetPreserveWhiteSpace(bool preserve) { _preserveWhiteSpace = preserve; }
 
 private:
     void GetNextCharacter();
@@ -54,6 +59,7 @@ private:
     int _lookAheadCharacterCode = -1;
     QChar _previousCharacter;
     bool _ignoreNextWhitespace = true;
+    bool _preserveWhiteSpace = false;
     QString _nextToken;
     HtmlTokenType _nextTokenType = HtmlTokenType::Text;
 };

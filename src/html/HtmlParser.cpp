@@ -41,7 +41,11 @@ XmlNode *HtmlParser::ParseHtmlContent()
     OpenStructuringElement(htmlRootElement);
 
     HtmlLexicalAnalyzer &lex = _htmlLexicalAnalyzer;
+    bool dropLeadingLineFeed = false;
     while (lex.NextTokenType() != HtmlTokenType::Eof) {
+        // Only the token right after pre's start tag loses its line feed.
+        const bool afterPreStart = dropLeadingLineFeed;
+        dropLeadingLineFeed = false;
         switch (lex.NextTokenType()) {
         case HtmlTokenType::OpeningTagStart:
             lex.GetNextTagToken();
@@ -61,6 +65,17 @@ XmlNode *HtmlParser::ParseHtmlContent()
                 else if (HtmlSchema::IsBlockElement(htmlElementName)
                          || HtmlSchema::IsKnownOpenableElement(htmlElementName))
                     OpenStructuringElement(htmlElement);
+                if (lex.NextTokenType() != HtmlTokenType::EmptyTagEnd) {
+                    // Script and style hold raw text: "<" inside them starts no tag.
+                    if (htmlElementName == QLatin1String("script") || htmlElementName == QLatin1String("style")) {
+                        const QString raw = lex.ReadRawText(htmlElementName);
+                        if (!raw.isEmpty() && IsElementOpened(htmlElementName))
+                            _openedElements.last()->appendChild(_document->createText(raw));
+                    } else if (htmlElementName == QLatin1String("pre")) {
+                        lex.SetPreserveWhiteSpace(IsElementOpened(htmlElementName));
+                        dropLeadingLineFeed = true;
+                    }
+                }
             }
             break;
         case HtmlTokenType::ClosingTagStart:
@@ -69,11 +84,21 @@ XmlNode *HtmlParser::ParseHtmlContent()
                 const QString htmlElementName = lex.NextTokenRef().toLower();
                 lex.GetNextTagToken();
                 CloseElement(htmlElementName);
+                // Any end tag may close a pre left open.
+                lex.SetPreserveWhiteSpace(IsElementOpened(QStringLiteral("pre")));
             }
             break;
-        case HtmlTokenType::Text:
-            AddTextContent(lex.NextToken());
+        case HtmlTokenType::Text: {
+            QString text = lex.NextToken();
+            // As browsers do, a line feed right after pre's start tag is not content.
+            if (afterPreStart && (text.startsWith(QLatin1Char('\n')) || text.startsWith(QLatin1Char('\r')))) {
+                text.remove(0, text.startsWith(QLatin1String("\r\n")) ? 2 : 1);
+                if (text.isEmpty())
+                    break;
+            }
+            AddTextContent(text);
             break;
+        }
         case HtmlTokenType::Comment:
             AddComment(lex.NextToken());
             break;
@@ -196,6 +221,8 @@ void HtmlParser::CloseElement(const QString &htmlElementName)
 
 void HtmlParser::AddEmptyElement(XmlNode *htmlEmptyElement)
 {
+    // A picture or line break inside a link or bold text belongs to it.
+    OpenPendingInlineElements();
     RequireOpenElement("AddEmptyElement");
     _openedElements.last()->appendChild(htmlEmptyElement);
 }

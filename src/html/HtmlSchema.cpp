@@ -22,10 +22,10 @@ struct Tables
 {
     QSet<QString> inlineElements = setOf({"a", "abbr", "acronym", "address", "b", "bdo", "big", "button", "code",
         "del", "dfn", "em", "mark", "font", "i", "ins", "kbd", "label", "legend", "q", "s", "samp", "small", "span",
-        "strike", "strong", "sub", "sup", "u", "var"});
+        "strike", "strong", "sub", "sup", "tt", "u", "var"});
     QSet<QString> blockElements = setOf({"blockquote", "body", "caption", "center", "cite", "dd", "dir", "div", "dl",
         "dt", "form", "h1", "h2", "h3", "h4", "h5", "h6", "html", "li", "menu", "ol", "p", "pre", "table", "tbody",
-        "td", "textarea", "tfoot", "th", "thead", "tr", "tt", "ul"});
+        "td", "textarea", "tfoot", "th", "thead", "tr", "ul"});
     QSet<QString> otherOpenableElements = setOf({"applet", "base", "basefont", "colgroup", "fieldset", "frameset",
         "head", "iframe", "map", "noframes", "noscript", "object", "optgroup", "option", "script", "select", "style",
         "title"});

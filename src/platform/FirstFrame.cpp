@@ -75,4 +75,10 @@ void FirstFrame::release()
     }
 }
 
+void FirstFrame::discard()
+{
+    waiting().clear();
+    release();
+}
+
 } // namespace Veltora::Platform

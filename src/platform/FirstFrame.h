@@ -24,6 +24,8 @@ public:
     static bool isHeld();
     // Lets everything that waits run now.
     static void release();
+    // Drops what waits, without running it, and stops holding.
+    static void discard();
 };
 
 } // namespace Veltora::Platform

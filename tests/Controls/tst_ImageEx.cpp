@@ -36,7 +36,8 @@ class TestImageEx : public QObject
         if (item) {
             item->setParentItem(window->contentItem());
             item->setParent(window.get());
-            item->setSize(QSizeF(w, h));
+            if (w > 0 || h > 0)
+                item->setSize(QSizeF(w, h));
         }
         return item;
     }
@@ -149,6 +150,44 @@ private slots:
         QCOMPARE(image->CurrentSize(), QSizeF(1200, 800));
         QCOMPARE(BitmapCache::productionsStarted(), productions);
         QCOMPARE(int(server->journalFor("/images/photo-11-2400x1600.jpg").size()), gets);
+    }
+
+    // The picture decodes at the laid-out size (rounded up to the step), through the pixmap
+    // cache; a control sized by its picture, or one that does not stretch, decodes it whole.
+    void decodesAtTheShownSize_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("height");
+        QTest::addColumn<int>("stretch");
+        QTest::addColumn<QSize>("decode");
+        const int uniform = int(ImageEx::StretchMode::Uniform);
+        QTest::newRow("card") << 400.0 << 300.0 << uniform << QSize(416, 320);
+        QTest::newRow("exact steps") << 320.0 << 192.0 << int(ImageEx::StretchMode::UniformToFill) << QSize(320, 192);
+        QTest::newRow("fractions round up") << 100.5 << 64.0 << uniform << QSize(128, 64);
+        QTest::newRow("sized by its picture") << 0.0 << 0.0 << uniform << QSize(0, 0);
+        QTest::newRow("no stretch") << 400.0 << 300.0 << int(ImageEx::StretchMode::None) << QSize(0, 0);
+    }
+    void decodesAtTheShownSize()
+    {
+        QFETCH(double, width);
+        QFETCH(double, height);
+        QFETCH(int, stretch);
+        QFETCH(QSize, decode);
+        ImageEx *image = create(width, height);
+        image->setStretch(ImageEx::StretchMode(stretch));
+        QCOMPARE(image->DecodeSize(), decode);
+        QQuickItem *inner = image->Image();
+        QCOMPARE(inner->property("sourceSize").toSize(), decode);
+        QVERIFY(inner->property("cache").toBool());
+        image->setSource(picture("photo-11-2400x1600.jpg"));
+        QTRY_COMPARE_WITH_TIMEOUT(inner->property("status").toInt(), 1, Veltora::Test::LoadTimeoutMs);
+        const QSizeF decoded(inner->implicitWidth(), inner->implicitHeight());
+        // Fitted within the decode size, or (cropping) covering it in one dimension exactly.
+        if (!decode.isNull())
+            QVERIFY2((decoded.width() <= decode.width() || decoded.height() <= decode.height()) && decoded.width() < 960,
+                     qPrintable(QStringLiteral("%1x%2").arg(decoded.width()).arg(decoded.height())));
+        else
+            QCOMPARE(decoded, QSizeF(960, 640)); // the medium copy, whole
     }
 
     void infiniteWidthIsLargeClass()

@@ -42,9 +42,9 @@ private:
         QTest::newRow("formatted div is a section")
             << "<div style='text-align:center'><p>x</p></div>"
             << rtb("<Section TextAlignment=\"center\"><Paragraph>x</Paragraph></Section>");
-        QTest::newRow("pre with blocks is a monospaced section")
+        QTest::newRow("pre with blocks is a monospaced section keeping its spaces")
             << "<pre><p>x   y</p></pre>"
-            << rtb("<Section FontFamily=\"Courier New\" FontSize=\"14\" TextAlignment=\"Left\"><Paragraph>x y</Paragraph></Section>");
+            << rtb(QString::fromUtf8("<Section FontFamily=\"Courier New\" FontSize=\"14\" TextAlignment=\"Left\"><Paragraph>x\u00a0\u00a0\u00a0y</Paragraph></Section>"));
         QTest::newRow("pre with text is a paragraph")
             << "<pre>x</pre>" << rtb("<Paragraph FontFamily=\"Courier New\" FontSize=\"14\" TextAlignment=\"Left\">x</Paragraph>");
         QTest::newRow("text between paragraphs is an implicit paragraph")
@@ -101,16 +101,16 @@ private:
         QTest::newRow("span with nested inline")
             << "<p><b>x<i>y</i></b></p>"
             << rtb("<Paragraph><Span FontWeight=\"bold\">x<Run FontStyle=\"italic\">y</Run></Span></Paragraph>");
-        QTest::newRow("link keeps its address as written")
+        QTest::newRow("link keeps its address as written, references read once")
             << "<p><a href=' /a?b=1&amp;c#f'>t</a></p>"
-            << rtb("<Paragraph><Hyperlink Name=\" /a?b=1&amp;amp;c#f\" NavigateUri=\" /a?b=1&amp;amp;c#f\">t</Hyperlink></Paragraph>");
+            << rtb("<Paragraph><Hyperlink Name=\" /a?b=1&amp;c#f\" NavigateUri=\" /a?b=1&amp;c#f\">t</Hyperlink></Paragraph>");
         QTest::newRow("link name in capitals") << "<p><a HREF=u>t</a></p>" << rtb("<Paragraph><Hyperlink Name=\"u\" NavigateUri=\"u\">t</Hyperlink></Paragraph>");
         QTest::newRow("link without href is a run") << "<p><a name=x>t</a></p>" << rtb("<Paragraph><Run>t</Run></Paragraph>");
         QTest::newRow("link with empty href") << "<p><a href=''>t</a></p>" << rtb("<Paragraph><Hyperlink Name=\"\" NavigateUri=\"\">t</Hyperlink></Paragraph>");
-        QTest::newRow("block inside inline content becomes a run")
-            << "<h4>a<div>b</div></h4>" << rtb("<Paragraph FontSize=\"22.667\">a<Run>b</Run></Paragraph>");
-        QTest::newRow("no-break space becomes a space, reference stays")
-            << QString::fromUtf8("<p>a\u00a0b&nbsp;c</p>") << rtb("<Paragraph>a b&amp;nbsp;c</Paragraph>");
+        QTest::newRow("block inside inline content starts a line")
+            << "<h4>a<div>b</div></h4>" << rtb("<Paragraph FontSize=\"22.667\">a<LineBreak /><Run>b</Run></Paragraph>");
+        QTest::newRow("no-break space and its reference become a space")
+            << QString::fromUtf8("<p>a\u00a0b&nbsp;c</p>") << rtb("<Paragraph>a b c</Paragraph>");
         QTest::newRow("control characters removed") << QString::fromUtf8("<p>a\u007fb\u0085c</p>") << rtb("<Paragraph>abc</Paragraph>");
         QTest::newRow("line break and rule")
             << "<p>a<br>b<hr>c</p>"
@@ -127,7 +127,7 @@ private:
             << "<p><a href='x\" Foreground=\"Red'>t</a></p>"
             << rtb("<Paragraph><Hyperlink Name=\"x&quot; Foreground=&quot;Red\" NavigateUri=\"x&quot; Foreground=&quot;Red\">t</Hyperlink></Paragraph>");
         QTest::newRow("markup in text is text")
-            << "<p>&lt;Run&gt; <b>x</b></p>" << rtb("<Paragraph>&amp;lt;Run&amp;gt; <Run FontWeight=\"bold\">x</Run></Paragraph>");
+            << "<p>&lt;Run&gt; <b>x</b></p>" << rtb("<Paragraph>&lt;Run&gt; <Run FontWeight=\"bold\">x</Run></Paragraph>");
 
         // pictures
         QTest::newRow("image in a paragraph")
@@ -158,9 +158,10 @@ private:
             << "<ol><li>a<li>b</ol>"
             << rtb(QString::fromUtf8("<Paragraph><Span>\u20031. a</Span><LineBreak /><Span>\u20032. b</Span></Paragraph>"));
         QTest::newRow("list without items adds nothing") << "<ul>text</ul>" << rtb("");
-        QTest::newRow("nested list on the item's line")
-            << "<ul><li>a<ul><li>b</li></ul></li></ul>"
-            << rtb(QString::fromUtf8("<Paragraph><Span>\u2003\u2022 a<Span><Run>b</Run></Span></Span></Paragraph>"));
+        QTest::newRow("nested list on lines of its own, indented")
+            << "<ul><li>a<ul><li>b</li><li>c</li></ul></li><li>d</li></ul>"
+            << rtb(QString::fromUtf8("<Paragraph><Span>\u2003\u2022 a<LineBreak /><Span>\u2003\u2003\u2022 b</Span><LineBreak />"
+                                     "<Span>\u2003\u2003\u2022 c</Span></Span><LineBreak /><Span>\u2003\u2022 d</Span></Paragraph>"));
         QTest::newRow("orphan items")
             << "<li>a</li><li>b</li>"
             << rtb(QString::fromUtf8("<Paragraph><Span>\u2003\u2022 a</Span><LineBreak /><Span>\u2003\u2022 b</Span></Paragraph>"));
@@ -203,6 +204,70 @@ private:
             << rtb(QStringLiteral("<Table><TableColumn /><TableColumn />") + twoCells.mid(7));
         QTest::newRow("text inside a table shows before it")
             << "<table>x<tr><td>a</td><td>b</td></tr></table>" << rtb(QStringLiteral("<Paragraph>x</Paragraph>") + twoCells);
+        // content real articles carry
+        QTest::newRow("script content is raw text")
+            << "<script>for(i=0;i<n;i++){}</script><p>b</p>" << rtb("<Paragraph>b</Paragraph>");
+        QTest::newRow("style content is raw text")
+            << "<style>p>b{color:red}</style><p>b</p>" << rtb("<Paragraph>b</Paragraph>");
+        QTest::newRow("script end tag in capitals")
+            << "<SCRIPT>if(a<b)x()</SCRIPT>c" << rtb("<Paragraph>c</Paragraph>");
+        QTest::newRow("list directly inside a list keeps its items")
+            << "<ul><li>a</li><ul><li>b</li></ul></ul>"
+            << rtb(QString::fromUtf8("<Paragraph><Span>\u2003\u2022 a</Span><LineBreak /><Span>\u2003\u2003\u2022 b</Span></Paragraph>"));
+        QTest::newRow("paragraphs inside an item stay apart")
+            << "<ul><li><p>a</p><p>b</p></li></ul>"
+            << rtb(QString::fromUtf8("<Paragraph><Span>\u2003\u2022 <Run>a</Run><LineBreak /><Run>b</Run></Span></Paragraph>"));
+        QTest::newRow("definition list terms and definitions on their own lines")
+            << QString::fromUtf8("<dl><dt>Термин</dt><dd>Определение</dd></dl>")
+            << rtb(QString::fromUtf8("<Paragraph><Run>Термин</Run><LineBreak /><Run>Определение</Run></Paragraph>"));
+        QTest::newRow("pre keeps its line breaks and leading spaces")
+            << "<pre>a\n  b</pre>"
+            << rtb(QString::fromUtf8("<Paragraph FontFamily=\"Courier New\" FontSize=\"14\" TextAlignment=\"Left\">a<LineBreak />\u00a0\u00a0b</Paragraph>"));
+        QTest::newRow("pre drops the line feed right after its start tag")
+            << "<pre>\nx</pre>" << rtb("<Paragraph FontFamily=\"Courier New\" FontSize=\"14\" TextAlignment=\"Left\">x</Paragraph>");
+        QTest::newRow("white space after pre collapses again") << "<pre>a</pre><p>b   c</p>"
+            << rtb("<Paragraph FontFamily=\"Courier New\" FontSize=\"14\" TextAlignment=\"Left\">a</Paragraph><Paragraph>b c</Paragraph>");
+        QTest::newRow("picture inside a link stays inside it")
+            << "<p><a href='u'><img src='p.jpg'></a></p>"
+            << rtb("<Paragraph><Hyperlink Name=\"u\" NavigateUri=\"u\"><LineBreak /><InlineUIContainer><Image Tag=\"p.jpg\" /></InlineUIContainer></Hyperlink></Paragraph>");
+        QTest::newRow("tt is inline") << "<p>a<tt>b</tt>c</p>" << rtb("<Paragraph>a<Run>b</Run>c</Paragraph>");
+        QTest::newRow("tt at block level starts no paragraph") << "<tt>x</tt>y" << rtb("<Paragraph><Run>x</Run>y</Paragraph>");
+        QTest::newRow("code, kbd and var are inline")
+            << "<p>a<code>b</code><kbd>c</kbd><var>d</var>e</p>" << rtb("<Paragraph>a<Run>b</Run><Run>c</Run><Run>d</Run>e</Paragraph>");
+        QTest::newRow("reference in an address decoded once")
+            << "<p><a href='/a?x=1&amp;y=2'>t</a></p>"
+            << rtb("<Paragraph><Hyperlink Name=\"/a?x=1&amp;y=2\" NavigateUri=\"/a?x=1&amp;y=2\">t</Hyperlink></Paragraph>");
+        QTest::newRow("reference in a style decoded once")
+            << "<p><span style='color:&quot;red&quot;;font-weight:bold'>x</span></p>"
+            << rtb("<Paragraph><Run Foreground=\"red\" FontWeight=\"bold\">x</Run></Paragraph>");
+        QTest::newRow("references in text decoded once")
+            << "<p>&lt;b&gt; &amp;lt; &#1071;</p>" << rtb(QString::fromUtf8("<Paragraph>&lt;b&gt; &amp;lt; Я</Paragraph>"));
+
+        // faults the rows above would let through
+        QTest::newRow("center is a block") << "<center>a</center>b" << rtb("<Paragraph>a</Paragraph><Paragraph>b</Paragraph>");
+        QTest::newRow("em on a heading refers to the inherited size")
+            << "<h1 style='font-size:0.5em'>x</h1>" << rtb("<Paragraph FontSize=\"8\">x</Paragraph>");
+        QTest::newRow("picture address starting with a brace is escaped")
+            << "<p><img src='{Binding X}'></p>"
+            << rtb("<Paragraph><LineBreak /><InlineUIContainer><Image Tag=\"{}{Binding X}\" /></InlineUIContainer></Paragraph>");
+        QTest::newRow("font face starting with a brace is escaped")
+            << "<p><font face='{Binding X}'>t</font></p>" << rtb("<Paragraph><Run FontFamily=\"{}{Binding X}\">t</Run></Paragraph>");
+        QTest::newRow("style font family starting with a brace is escaped")
+            << "<p><span style='font-family:{Binding X}'>t</span></p>" << rtb("<Paragraph><Run FontFamily=\"{}{binding x}\">t</Run></Paragraph>");
+        QTest::newRow("row span starting with a brace is escaped")
+            << "<table><tr><td rowspan='{X}'>a</td><td>b</td></tr></table>"
+            << rtb(QStringLiteral("<Table><TableRowGroup><TableRow>") + Cell
+                   + QStringLiteral(" RowSpan=\"{}{X}\"><Paragraph>a</Paragraph></TableCell>") + Cell
+                   + QStringLiteral("><Paragraph>b</Paragraph></TableCell></TableRow></TableRowGroup></Table>"));
+        QTest::newRow("comment holding a closing tag start") << "<!--a</b>c-->x" << rtb("<Paragraph>x</Paragraph>");
+        QTest::newRow("numbered list written on several lines")
+            << "<ol>\n<li>a</li>\n<li>b</li>\n</ol>"
+            << rtb(QString::fromUtf8("<Paragraph><Span>\u20031. a</Span><LineBreak /><Span>\u20032. b</Span></Paragraph>"));
+        QTest::newRow("fractional measured widths")
+            << "<table><tr><td width=10.5>a</td><td width=20.25>b</td></tr></table>"
+            << rtb(QStringLiteral("<Table><TableColumn Width=\"10.5\" /><TableColumn Width=\"20.25\" /><TableRowGroup><TableRow>")
+                   + Cell + QStringLiteral(" ColumnSpan=\"1\"><Paragraph>a</Paragraph></TableCell>") + Cell
+                   + QStringLiteral(" ColumnSpan=\"1\"><Paragraph>b</Paragraph></TableCell></TableRow></TableRowGroup></Table>"));
         QTest::newRow("footer after rows is kept")
             << "<table><tr><td>a</td><td>b</td></tr><tfoot><tr><td>c</td></tr></tfoot></table>"
             << rtb(twoCells.chopped(8) + QStringLiteral("<TableRowGroup><TableRow>") + Cell

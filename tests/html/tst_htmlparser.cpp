@@ -28,7 +28,8 @@ private slots:
             << "<b>x<p>y</p>z</b>" << "html(b('x') p(b('y')) b('z'))";
         QTest::newRow("empty inline element") << "<b></b>" << "html(b)";
         QTest::newRow("inline start at end gives nothing") << "x<b>" << "html('x')";
-        QTest::newRow("image before pending inline") << "<b><img src=a></b>" << "html(img{src=a} b)";
+        QTest::newRow("image inside a pending inline belongs to it") << "<b><img src=a></b>" << "html(b(img{src=a}))";
+        QTest::newRow("picture inside a link belongs to it") << "<a href=u><img src=a></a>" << "html(a{href=u}(img{src=a}))";
         QTest::newRow("stray closing tag ignored") << "a</div>b" << "html('a' 'b')";
         QTest::newRow("unknown element keeps content")
             << "<section>a<b>c</b></section>" << "html('a' b('c'))";
@@ -41,10 +42,14 @@ private slots:
         QTest::newRow("self-closing unknown stays") << "<foo/>x" << "html(foo 'x')";
         QTest::newRow("self-closing div closes nothing") << "<p>a<div/>b" << "html(p('a' div 'b'))";
         QTest::newRow("self-closing b is not pending") << "<b/>x" << "html(b 'x')";
-        QTest::newRow("less-than and letter in a script starts a tag")
-            << "<script>if (a<b) x</script>" << "html(script('if (a'))";
-        QTest::newRow("script tag inside script")
-            << "<script>a<b>c</script>" << "html(script('a' b('c')))";
+        QTest::newRow("less-than and letter in a script starts no tag")
+            << "<script>if (a<b) x</script>" << "html(script('if (a<b) x'))";
+        QTest::newRow("script tag inside script is text")
+            << "<script>a<b>c</script>d" << "html(script('a<b>c') 'd')";
+        QTest::newRow("style holds raw text") << "<style>a<b{}</style>" << "html(style('a<b{}'))";
+        QTest::newRow("unterminated script takes the rest") << "<script>a<b" << "html(script('a<b'))";
+        QTest::newRow("pre keeps white space, text after it collapses")
+            << "<pre>\n a\n  b</pre> c   d" << "html(pre(' a\n  b') ' c d')";
         QTest::newRow("comment node") << "a<!--c-->b" << "html('a' !'c' 'b')";
         QTest::newRow("unterminated comment ends the parse") << "<p>a<!--b" << "html(p('a' !'b'))";
         QTest::newRow("references not decoded") << "<p title='&amp;'>&lt;" << "html(p{title=&amp;}('&lt;'))";

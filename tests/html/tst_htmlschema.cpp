@@ -22,7 +22,7 @@ private slots:
         QTest::newRow("base both empty and openable") << "base" << true << false << false << true;
         QTest::newRow("address is inline") << "address" << false << false << true << false;
         QTest::newRow("cite is block") << "cite" << false << true << false << false;
-        QTest::newRow("tt is block") << "tt" << false << true << false << false;
+        QTest::newRow("tt is inline") << "tt" << false << false << true << false;
         QTest::newRow("mark is inline") << "mark" << false << false << true << false;
         QTest::newRow("iframe is openable") << "iframe" << false << false << false << true;
         QTest::newRow("section is unknown") << "section" << false << false << false << false;

@@ -47,6 +47,18 @@ private slots:
         QCOMPARE(ran.last(), QStringLiteral("later"));
     }
 
+    void discardedWorkNeverRuns()
+    {
+        QObject context;
+        bool ran = false;
+        FirstFrame::hold();
+        FirstFrame::whenShown(&context, [&ran] { ran = true; });
+        FirstFrame::discard();
+        QVERIFY(!FirstFrame::isHeld());
+        FirstFrame::release();
+        QVERIFY(!ran);
+    }
+
     void aWindowThatNeverDrawsDoesNotHoldForEver()
     {
         QQuickWindow hidden;

@@ -369,10 +369,10 @@ private slots:
         QTRY_VERIFY(feedShown());
         const int first = feedItems(newsPage())->count();
         QTRY_COMPARE(countFor(*site, QStringLiteral("/client/main/get_all.php"), QStringLiteral("0")), 1);
-        QQuickItem *list = newsPage()->findElement(QStringLiteral("MainPostsList"));
-        QVERIFY(list);
-        QTRY_VERIFY(Controls::ListViewExtensions::itemCount(list) > 0);
-        Controls::ListViewExtensions::SetVerticalOffset(list, 1e7, true);
+        QQuickItem *view = Controls::ListViewExtensions::scrollViewer(newsPage()->findElement(QStringLiteral("MainPostsList")));
+        // Scrolled before its layout pass, a view clamps the offset to a stale height: wait for that pass.
+        QTRY_VERIFY(view && view->property("contentHeight").toDouble() > view->height());
+        QMetaObject::invokeMethod(view, "positionViewAtEnd"); // an estimated end may miss the last row
         QTRY_COMPARE(countFor(*site, QStringLiteral("/client/main/get_all.php"), QStringLiteral("20")), 1);
         QTRY_VERIFY(feedItems(newsPage())->count() > first);
     }
