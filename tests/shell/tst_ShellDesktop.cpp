@@ -365,7 +365,7 @@ private slots:
         for (int i = 0; i < 30 && !grid->hasActiveFocus(); ++i)
             QTest::keyClick(window, Qt::Key_Tab);
         QVERIFY(grid->hasActiveFocus());
-        QCOMPARE(grid->property("currentIndex").toInt(), 0);
+        QTRY_COMPARE(grid->property("currentIndex").toInt(), 0);
         QQuickItem *frame = nullptr;
         QTRY_VERIFY((frame = shownInWindow(window, QStringLiteral("FocusFrame"))) && onScreen(window, frame));
         const double before = Controls::ListViewExtensions::GetVerticalOffset(list->findElement(QStringLiteral("MainPostsList")));

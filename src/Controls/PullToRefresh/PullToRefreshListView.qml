@@ -50,7 +50,9 @@ Item {
         activeFocusOnTab: true
         keyNavigationEnabled: true
         Keys.onPressed: (event) => scrollInput.handleKey(event)
+        // The keyboard always has a card to stand on, also when the list came after the focus.
         onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) scrollInput.currentAt(contentY)
+        onCountChanged: if (activeFocus && currentIndex < 0 && count > 0) scrollInput.currentAt(contentY)
         onDraggingChanged: {
             if (dragging && !mouseProbe.active)
                 root.control.Scroller_DirectManipulationStarted(root.verticalOffset)
