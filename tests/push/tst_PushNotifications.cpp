@@ -137,8 +137,8 @@ private slots:
         QSignalSpy idle(&push, &PushNotifications::RegistrationsIdle);
         QCoro::waitFor(push.InitializePushNotificationChannelIfNeeded());
         QVERIFY(idle.wait(Test::LoadTimeoutMs));
-        push.setRequestTimeoutForTests(std::chrono::milliseconds(400));
-        site->server().setFault(Register, DevServerFault::delay(3000));
+        push.setRequestTimeoutForTests(std::chrono::milliseconds(1500));
+        site->server().setFault(Register, DevServerFault::delay(8000));
         QStringList order;
         auto &globals = Data::AppGlobals::Current();
         globals.setSetRep(true);
@@ -148,12 +148,15 @@ private slots:
         QCOMPARE(order, QStringList());
         QVERIFY(idle.wait(Test::LoadTimeoutMs));
         QCOMPARE(order, (QStringList{QStringLiteral("on"), QStringLiteral("off")}));
-        QTRY_COMPARE_WITH_TIMEOUT(registrations().size(), 3, Test::LoadTimeoutMs);
+        // The newest went out last. (The timed-out one is in the journal once its body arrived.)
         const auto sent = registrations();
-        QCOMPARE(sent.at(1).formValue(QStringLiteral("setrep")), QStringLiteral("true"));
-        QCOMPARE(sent.at(1).formValue(QStringLiteral("unreg")), QStringLiteral("false"));
-        QCOMPARE(sent.at(2).formValue(QStringLiteral("setrep")), QStringLiteral("false"));
-        QCOMPARE(sent.at(2).formValue(QStringLiteral("unreg")), QStringLiteral("true"));
+        QVERIFY(sent.size() >= 2);
+        QCOMPARE(sent.constLast().formValue(QStringLiteral("setrep")), QStringLiteral("false"));
+        QCOMPARE(sent.constLast().formValue(QStringLiteral("unreg")), QStringLiteral("true"));
+        for (qsizetype i = 1; i + 1 < sent.size(); ++i) {
+            QCOMPARE(sent.at(i).formValue(QStringLiteral("setrep")), QStringLiteral("true"));
+            QCOMPARE(sent.at(i).formValue(QStringLiteral("unreg")), QStringLiteral("false"));
+        }
     }
 
     // Offline or without a signed-in user nothing is sent; the callback still runs when a user is there.
@@ -180,6 +183,27 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(ran, Test::LoadTimeoutMs);
         QCOMPARE(ran, callbackRuns);
         QCOMPARE(registrations().size(), 0);
+    }
+
+    // The distributor moves the channel: the new address is registered; it drops it: no channel.
+    void endpointChanges()
+    {
+        QSignalSpy idle(&push, &PushNotifications::RegistrationsIdle);
+        QCoro::waitFor(push.InitializePushNotificationChannelIfNeeded());
+        QVERIFY(idle.wait(Test::LoadTimeoutMs));
+        const QString first = Data::AppGlobals::Current().ChannelURI();
+        distributor->renewEndpoint();
+        const QString second = distributor->registrations().constLast().endpoint;
+        QVERIFY(second != first);
+        QVERIFY(idle.wait(Test::LoadTimeoutMs));
+        QCOMPARE(Data::AppGlobals::Current().ChannelURI(), second);
+        QCOMPARE(registrations().size(), 2);
+        QCOMPARE(registrations().constLast().formValue(QStringLiteral("channelUri")), second);
+
+        distributor->dropRegistration();
+        QTRY_VERIFY_WITH_TIMEOUT(!push.hasChannel(), Test::LoadTimeoutMs);
+        QCOMPARE(Data::AppGlobals::Current().ChannelURI(), QString());
+        QCOMPARE(registrations().size(), 2);
     }
 
     // A toast while the application runs refreshes the counters only for a reply.

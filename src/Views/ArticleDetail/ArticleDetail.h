@@ -135,6 +135,8 @@ public:
     Platform::CommandBar *cb1() const { return m_cb1; }
     Platform::CommandBar *cb3() const { return m_cb3; }
     Controls::SimplePopup *PopupMessage() const { return m_popup; }
+    // The navigation's work is over (NavigationDone was raised).
+    bool navigationDone() const { return m_navigationDone; }
     // The layout shown: the narrow one (SmallSize visible).
     bool narrowShown() const { return m_narrowShown; }
 
@@ -168,6 +170,10 @@ private:
     QCoro::Task<> loadAndShow(int postloadtype, bool dorefresh);
     // The loaded article becomes the shown one; false when none came.
     bool selectFirstArticle();
+    void finishNavigation();
+    void keepCommentInView(int index);
+    static constexpr int KeepInViewStepMs = 100;
+    static constexpr int KeepInViewTicks = 30;
     void restoreCommentsOffset(double offset);
     void restorePostOffset(double offset);
 
@@ -189,6 +195,7 @@ private:
     int m_pivotIndex = 0;
     bool m_articleFailed = false;
     bool m_commentsFailed = false;
+    bool m_navigationDone = false;
     // What a restore still has to scroll once its list or post item has laid out.
     std::optional<double> m_pendingCommentsOffset;
     std::optional<double> m_pendingPostOffset;

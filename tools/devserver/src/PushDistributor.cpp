@@ -129,6 +129,15 @@ void PushDistributor::deliver(const QByteArray &message)
     callConnector(r, "Message", {r.token, message, QUuid::createUuid().toString(QUuid::WithoutBraces)});
 }
 
+void PushDistributor::renewEndpoint()
+{
+    if (m_registrations.isEmpty())
+        return;
+    Registration &r = m_registrations.last();
+    r.endpoint = QStringLiteral("http://127.0.0.1:%1/push/%2").arg(m_port).arg(m_next++);
+    callConnector(r, "NewEndpoint", {r.token, r.endpoint});
+}
+
 void PushDistributor::dropRegistration()
 {
     if (!m_registrations.isEmpty())

@@ -43,6 +43,8 @@ public:
     void deliver(const QByteArray &message);
     // Tells that connector its registration is gone.
     void dropRegistration();
+    // Gives that connector a new endpoint (the old one stops working).
+    void renewEndpoint();
 
 public Q_SLOTS:
     Q_SCRIPTABLE QString Register(const QString &serviceName, const QString &token, const QString &description,
