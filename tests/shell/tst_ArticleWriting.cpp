@@ -8,6 +8,7 @@
 #include "Controls/ImageViewer/ImageViewer.h"
 #include "framework/ListViewExtensions.h"
 #include "framework/WindowBounds.h"
+#include "platform/BackNavigation.h"
 #include "platform/FilePicker.h"
 
 #include <QBuffer>
@@ -344,6 +345,12 @@ private slots:
         QCOMPARE(viewer->parentItem(), page->Item());
         viewer->Hide();
         QTRY_VERIFY(!App::RootPage->IV());
+        // The back button closes the viewer and leaves the page where it is.
+        page->PostContent_ImageTapped(url);
+        QVERIFY(App::RootPage->IV());
+        QVERIFY(Platform::SystemNavigationManager::instance().RequestBack());
+        QTRY_VERIFY(!App::RootPage->IV());
+        QCOMPARE(article(), page);
 
         // A comment's picture opens with that comment's pictures.
         Data::CommentsSchema *c = comment(page, 0);
@@ -543,6 +550,17 @@ private slots:
         QVERIFY(shell.findInWindow(QStringLiteral("PivotContainer"))->property("interactive").toBool());
         QCOMPARE(page->SendButtonShade(), 0);
         QVERIFY(shell.site->server().journalFor(QStringLiteral("/client/main/add_comment.php")).isEmpty());
+        // Pressed and released on the button: the comment goes, the button dims meanwhile.
+        page->SendButton_PointerEntered();
+        QCOMPARE(page->SendButtonShade(), 1);
+        page->SendButton_PointerPressed();
+        QCOMPARE(page->SendButtonShade(), 2);
+        QSignalSpy finished(page, &ArticleDetail::CommentSendFinished);
+        page->SendButton_PointerReleased(true);
+        QCOMPARE(page->SendButtonOpacity(), 0.5);
+        QVERIFY(finished.wait(Test::LoadTimeoutMs));
+        QCOMPARE(shell.site->server().journalFor(QStringLiteral("/client/main/add_comment.php")).size(), 1);
+        QCOMPARE(page->Model()->CommentText(), QString());
     }
 
     void pictureLimitAndDuplicates()
