@@ -120,7 +120,7 @@ private slots:
         QVERIFY(!primaryEnabled());
         type(account.login, account.password);
         QTRY_VERIFY(primaryEnabled());
-        QVERIFY(shell.click(QStringLiteral("PrimaryButton")));
+        QVERIFY(shell.clickNamed(QStringLiteral("PrimaryButton")));
 
         QTRY_VERIFY_WITH_TIMEOUT(App::RootPage->ProfilePageButtonVisible(), Test::LoadTimeoutMs);
         QTRY_VERIFY(!AuthPage::current());
@@ -198,7 +198,7 @@ private slots:
         QVERIFY(dialog);
         type(shell.site->server().customer().login, password);
         QTRY_VERIFY(primaryEnabled());
-        QVERIFY(shell.click(QStringLiteral("PrimaryButton")));
+        QVERIFY(shell.clickNamed(QStringLiteral("PrimaryButton")));
 
         QTRY_COMPARE_WITH_TIMEOUT(shell.dialogs->shown.size(), 1, Test::LoadTimeoutMs);
         QCOMPARE(shell.dialogs->shown.first().Title, title);
@@ -254,7 +254,7 @@ private slots:
         const auto account = shell.site->server().customer();
         type(account.login, account.password);
         QTRY_VERIFY(primaryEnabled());
-        QVERIFY(shell.click(QStringLiteral("PrimaryButton")));
+        QVERIFY(shell.clickNamed(QStringLiteral("PrimaryButton")));
         QTRY_VERIFY(dialog->ProgressBarVisible());
         QVERIFY(!primaryEnabled());
         dialog->ContDial_PrimaryButtonClick(account.login, account.password);
@@ -269,7 +269,7 @@ private slots:
         QVERIFY(shell.start());
         QVERIFY(openDialog());
         type(QStringLiteral("ivan"), QStringLiteral("p"));
-        QVERIFY(shell.click(QStringLiteral("SecondaryButton")));
+        QVERIFY(shell.clickNamed(QStringLiteral("SecondaryButton")));
         QTRY_VERIFY(!AuthPage::current());
         QVERIFY(shell.site->server().journalFor(LoginPath).isEmpty());
         expectNobodySignedIn();
@@ -289,7 +289,7 @@ private slots:
         QFETCH(QString, path);
         QVERIFY(shell.start());
         QVERIFY(openDialog());
-        QVERIFY(shell.click(link));
+        QVERIFY(shell.clickNamed(link));
         QTRY_COMPARE(shell.env->launchedUris(), QStringList{shell.site->base() + path});
         QVERIFY(AuthPage::current());
     }
@@ -548,7 +548,7 @@ private slots:
         if (!pageBehind)
             shell.frame()->clearBackStack();
         QTRY_VERIFY(profilePage() && profilePage()->ProfileContainerVisible());
-        QVERIFY(shell.click(QStringLiteral("LogoutButton")));
+        QVERIFY(shell.clickNamed(QStringLiteral("LogoutButton")));
         QTRY_VERIFY_WITH_TIMEOUT(!Data::AppGlobals::Current().CurrentUser(), Test::LoadTimeoutMs);
         QTRY_COMPARE(shell.frame()->SourcePageType(), QStringLiteral("NewsList"));
         QTRY_COMPARE(shell.env->credentials().count(), 0);

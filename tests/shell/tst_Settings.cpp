@@ -139,7 +139,7 @@ private slots:
         QVERIFY(personal);
         // The system's theme: neither button is checked.
         QVERIFY(!personal->LightChecked() && !personal->DarkChecked());
-        QVERIFY(shell.click(dark ? QStringLiteral("DarkTheme") : QStringLiteral("LightTheme")));
+        QVERIFY(shell.clickNamed(dark ? QStringLiteral("DarkTheme") : QStringLiteral("LightTheme")));
         QTRY_COMPARE(personal->DarkChecked(), dark);
         QCOMPARE(personal->LightChecked(), !dark);
         QCOMPARE(Data::UserSettings::GetValue(QStringLiteral("Theme")).toString(), choice);
@@ -197,7 +197,7 @@ private slots:
         QTRY_COMPARE(toggle->property("checked").toBool(), stored);
         QVERIFY(registrations.isEmpty()); // loading the stored value sends nothing
         for (bool on : toggles) {
-            QVERIFY(shell.click(QStringLiteral("RepliesToggle")));
+            QVERIFY(shell.clickNamed(QStringLiteral("RepliesToggle")));
             QTRY_COMPARE(notifications->RepliesOn(), on);
             QCOMPARE(Data::UserSettings::GetValue(QStringLiteral("SetRep")).toBool(), on);
             QCOMPARE(Data::AppGlobals::Current().SetRep(), on);

@@ -162,7 +162,7 @@ public:
     QQuickItem *find(const QString &name) const { return app && app->window() ? findInWindow(name) : nullptr; }
 
     // Clicks a named item where a user would; false when it is not shown or not enabled.
-    bool click(const QString &name) const
+    bool clickNamed(const QString &name) const
     {
         QQuickItem *item = find(name);
         if (!item || !item->isVisible() || !item->isEnabled())
