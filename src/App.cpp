@@ -20,6 +20,7 @@
 #include "platform/FirstFrame.h"
 #include "platform/MessageDialog.h"
 #include "platform/Theme.h"
+#include "push/PushNotifications.h"
 #include "BuildConfig.h"
 
 #include <QDateTime>
@@ -83,6 +84,17 @@ App::App(QQmlEngine *engine, QObject *parent) : QObject(parent), m_engine(engine
     default:
         break;
     }
+
+    // The reply-notification switch as the user last left it, so that no registration says "off" by mistake.
+    globals.setSetRep(Data::UserSettings::GetValue(QStringLiteral("SetRep"), false).toBool());
+    setPushChannelOpener([] { return Push::PushNotifications::Current().InitializePushNotificationChannelIfNeeded(); });
+    setPushChannelCloser([]() -> QCoro::Task<> {
+        Push::PushNotifications::Current().EnsureCloseChannel();
+        co_return;
+    });
+    Data::ShellServices::setRegisterDeviceHandler([](bool unreg, std::function<void()> callback) {
+        Push::PushNotifications::Current().UpdateRegisterDevice(unreg, std::move(callback));
+    });
 
     if (Data::UserSettings::Contains(QStringLiteral("Theme")))
         Platform::Theme::instance().applySetting(Data::UserSettings::GetValue(QStringLiteral("Theme")));

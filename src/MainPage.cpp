@@ -1,5 +1,7 @@
 #include "MainPage.h"
 
+#include "push/PushNotifications.h"
+
 #include "App.h"
 #include "Controls/ImageViewer/ImageViewer.h"
 #include "data/AppGlobals.h"
@@ -11,6 +13,7 @@
 #include "platform/CredentialStore.h"
 #include "platform/Dispatcher.h"
 #include "platform/FirstFrame.h"
+#include "push/PushNotifications.h"
 
 #include <stdexcept>
 
@@ -184,6 +187,9 @@ MainPage::MainPage(QObject *parent)
     connect(m_frame, &Platform::NavigationFrame::Navigated, this, &MainPage::Frame_Navigated);
 
     Platform::FirstFrame::whenShown(this, [this] { SetupCounters(); });
+    // A reply toast while the application runs refreshes the replies counter.
+    connect(&Push::PushNotifications::Current(), &Push::PushNotifications::ReplyToastReceived, this,
+            [this] { SetupCounters(); });
 }
 
 MainPage::~MainPage()

@@ -102,7 +102,8 @@ bool reencode(const QString &source, const QString &target, QSizeF finalSize)
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
         return false;
-    const bool writable = QImageWriter::supportedImageFormats().contains(format);
+    static const QList<QByteArray> writableFormats = QImageWriter::supportedImageFormats();
+    const bool writable = writableFormats.contains(format);
     QImageWriter writer(&out, writable ? format : QByteArray("png"));
     if (writer.format() == "jpeg")
         writer.setQuality(90);
@@ -159,12 +160,14 @@ namespace {
 // The uniform resizes: fit within the bounds, or fill them (toFill).
 QCoro::Task<bool> resizeUniform(QString sourceFile, QString targetFile, int maxWidth, int maxHeight, bool toFill)
 {
-    QFuture<Preparation> prepared = QtConcurrent::run(
-        [=] { return prepareResize(sourceFile, targetFile, maxWidth, maxHeight, toFill); });
-    const Preparation p = co_await prepared;
-    if (p.outcome != Prepared::NeedsScaling)
-        co_return p.outcome == Prepared::Copied;
-    co_return co_await BitmapTools::ResizeImageAsync(sourceFile, targetFile, p.finalSize);
+    // One trip to the re-encoding pool: measuring and re-encoding go together.
+    QFuture<bool> done = QtConcurrent::run(BitmapTools::reencodePool(), [=] {
+        const Preparation p = prepareResize(sourceFile, targetFile, maxWidth, maxHeight, toFill);
+        if (p.outcome != Prepared::NeedsScaling)
+            return p.outcome == Prepared::Copied;
+        return reencode(sourceFile, targetFile, p.finalSize);
+    });
+    co_return co_await done;
 }
 } // namespace
 

@@ -7,8 +7,13 @@
 #include <QDBusVariant>
 #include <QDir>
 #include <QFile>
+// The push agent builds this file without the GUI module: it sees no touch screens.
+#ifndef VELTORA_HEADLESS
 #include <QGuiApplication>
 #include <QInputDevice>
+#else
+#include <QCoreApplication>
+#endif
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -68,6 +73,9 @@ bool isHandheld(const QString &chassis)
 
 bool touchScreenAttached()
 {
+#ifdef VELTORA_HEADLESS
+    return false;
+#else
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return false;
     const auto devices = QInputDevice::devices();
@@ -76,6 +84,7 @@ bool touchScreenAttached()
             return true;
     }
     return false;
+#endif
 }
 
 // A keyboard is an input device that reports keys with auto-repeat

@@ -1,9 +1,11 @@
 // veltora-devserver: the stand-in for the site's server, for running the client locally.
 #include "DevServer.h"
+#include "PushDistributor.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char **argv)
 {
@@ -21,7 +23,10 @@ int main(int argc, char **argv)
     const QCommandLineOption logOption(QStringLiteral("log"), QStringLiteral("Print one line per request."));
     parser.addOption(portOption);
     parser.addOption(dataOption);
+    const QCommandLineOption distributorOption(QStringLiteral("distributor"),
+                                               QStringLiteral("Also be a UnifiedPush distributor on the session bus."));
     parser.addOption(logOption);
+    parser.addOption(distributorOption);
     parser.process(app);
 
     bool ok = false;
@@ -40,6 +45,12 @@ int main(int argc, char **argv)
     }
     fprintf(stdout, "listening on http://127.0.0.1:%u\n", unsigned(bound));
     fflush(stdout);
+    std::unique_ptr<Veltora::PushDistributor> distributor;
+    if (parser.isSet(distributorOption)) {
+        distributor = std::make_unique<Veltora::PushDistributor>();
+        if (!distributor->ok())
+            fprintf(stderr, "veltora-devserver: no UnifiedPush distributor (no session bus, or the name is taken)\n");
+    }
     // Only now, so that the address stays the first line.
     server.setLogging(parser.isSet(logOption));
     return app.exec();

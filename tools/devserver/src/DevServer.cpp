@@ -11,6 +11,9 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -143,6 +146,8 @@ public:
     QObject *threadContext = nullptr;  // lives in `thread`
     HttpFrontEnd *front = nullptr;     // lives in `thread`
     QList<QPointer<QTcpSocket>> stalled; // server thread only; hung up when the server stops
+    QNetworkAccessManager *pushClient = nullptr;  // lives in `thread`
+    QList<DevServerPush> pushes;
 
     void loadState()
     {
@@ -165,7 +170,39 @@ public:
     }
 
     void serve(const QHttpServerRequest &request, QTcpSocket *socket);
+    // On the server thread: POSTs each toast to its channel and records the answer.
+    void sendPushes(const QList<OutgoingPush> &outgoing);
 };
+
+void DevServerPrivate::sendPushes(const QList<OutgoingPush> &outgoing)
+{
+    if (outgoing.isEmpty())
+        return;
+    if (!pushClient)
+        pushClient = new QNetworkAccessManager(threadContext);
+    for (const OutgoingPush &push : outgoing) {
+        QNetworkRequest request{QUrl(push.endpoint)};
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=utf-8"));
+        request.setTransferTimeout(30000);
+        QNetworkReply *reply = pushClient->post(request, push.payload);
+        QObject::connect(reply, &QNetworkReply::finished, threadContext, [this, reply, push] {
+            reply->deleteLater();
+            DevServerPush sent{push.uid, push.endpoint, push.payload,
+                               reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()};
+            bool log;
+            {
+                QMutexLocker lock(&mutex);
+                pushes.append(sent);
+                log = logging;
+            }
+            if (log) {
+                fprintf(stdout, "PUSH uid=%s -> %d\n", qPrintable(sent.uid), sent.status);
+                fflush(stdout);
+            }
+            emit q->pushSent(sent.uid, sent.status);
+        });
+    }
+}
 
 namespace {
 
@@ -288,6 +325,7 @@ void DevServerPrivate::serve(const QHttpServerRequest &request, QTcpSocket *sock
     }
 
     Reply reply;
+    QList<OutgoingPush> outgoing;
     std::optional<DevServerFault> fault;
     QString base;
     bool log;
@@ -305,8 +343,10 @@ void DevServerPrivate::serve(const QHttpServerRequest &request, QTcpSocket *sock
         }
         const bool runScript = !fault || fault->kind == DevServerFault::Kind::WrongType
                                || fault->kind == DevServerFault::Kind::Delay;
-        if (runScript)
+        if (runScript) {
             reply = state.handle(r);
+            outgoing = state.takePushes();
+        }
         base = this->base();
         log = logging;
     }
@@ -405,6 +445,8 @@ void DevServerPrivate::serve(const QHttpServerRequest &request, QTcpSocket *sock
         fflush(stdout);
     }
     emit q->requestServed(r.method, r.path, entry.status);
+
+    sendPushes(outgoing);
 
     QPointer<QTcpSocket> target(socket);
     if (drop) {
@@ -540,11 +582,33 @@ void DevServer::clearFaults()
     d->faults.clear();
 }
 
+QList<DevServerPush> DevServer::pushes() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->pushes;
+}
+
+bool DevServer::sendReplyToast(const QString &uid)
+{
+    bool queued = false;
+    d->onServerThread([&] {
+        QList<OutgoingPush> outgoing;
+        {
+            QMutexLocker lock(&d->mutex);
+            queued = d->state.queueReplyToast(uid);
+            outgoing = d->state.takePushes();
+        }
+        d->sendPushes(outgoing);
+    });
+    return queued;
+}
+
 void DevServer::reset()
 {
     QMutexLocker lock(&d->mutex);
     d->loadState();
     d->journal.clear();
+    d->pushes.clear();
     d->faults.clear();
 }
 

@@ -39,6 +39,15 @@ struct DevServerJournalEntry
     QStringList formNames() const;
 };
 
+// One toast the server sent to a registered push channel.
+struct DevServerPush
+{
+    QString uid;          // the addressee
+    QString endpoint;     // the channel address it went to
+    QByteArray payload;   // the toast's XML
+    int status = 0;       // what the endpoint answered (0 = no answer)
+};
+
 // A misbehaviour for one path ("/client/main/get_all.php", "*" for every path, or a path
 // ending in "/" for every path below it, e.g. "/images/").
 // It applies to the next `times` requests of that path (-1 = until cleared).
@@ -117,6 +126,11 @@ public:
     QList<JournalEntry> journalFor(const QString &path) const;
     void clearJournal();
 
+    // Toasts sent so far (and their answers); sendReplyToast sends one about the newest reply to
+    // the user's comments to the user's registered channel, false when there is none.
+    QList<DevServerPush> pushes() const;
+    bool sendReplyToast(const QString &uid);
+
     void setFault(const QString &path, const Fault &fault);
     void clearFaults();
 
@@ -138,6 +152,7 @@ public:
 
 signals:
     void requestServed(const QString &method, const QString &path, int status);
+    void pushSent(const QString &uid, int status);
 
 private:
     std::unique_ptr<DevServerPrivate> d;

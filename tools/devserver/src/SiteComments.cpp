@@ -45,6 +45,7 @@ Reply SiteState::addComment(const Request &r)
     c.device = r.param(QStringLiteral("device"));
     c.read = false;  // a new reply is unread for the author of the parent
     m_comments.append(c);
+    queueReplyPush(c);
     return Reply::json(commentResponse(authCode, c.cid, 0, QString()));
 }
 

@@ -447,6 +447,7 @@ Reply SiteState::handle(const Request &r)
     if (p == QLatin1String("/client/main/upload.php")) return upload(r);
     if (p == QLatin1String("/client/utils/get_link.php")) return getLink(r);
     if (p == QLatin1String("/client/main/add_channeluri.php")) return addChannelUri(r);
+    if (p == QLatin1String("/dev/push")) return devPush(r);
     if (p.startsWith(QLatin1String("/images/"))) {
         const Picture pic = samplePicture(p.mid(8));
         if (pic.isNull())

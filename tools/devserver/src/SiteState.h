@@ -70,6 +70,14 @@ struct Comment
     bool read = true;  // read state of this comment as a reply to its parent's author
 };
 
+// A toast the site sends to a registered push channel.
+struct OutgoingPush
+{
+    QString uid;
+    QString endpoint;
+    QByteArray payload;
+};
+
 struct Upload
 {
     QByteArray data;
@@ -92,6 +100,11 @@ public:
     int unreadReplies(const QString &uid) const;
     QStringList favorites(const QString &uid) const { return m_favorites.value(uid); }
     int articleCount() const { return int(m_articles.size()); }
+
+    // Push side: toasts queued by the scripts (a reply to a user's comment, /dev/push), taken
+    // by the server to send; on demand, a toast about the newest reply to the user.
+    QList<OutgoingPush> takePushes();
+    bool queueReplyToast(const QString &uid);
 
     // For tests: the time new comments get.
     void setNow(const QDateTime &now) { m_now = now; }
@@ -117,6 +130,10 @@ private:
     Reply getLink(const Request &r);
     Reply addChannelUri(const Request &r);
     Reply sitePage(const Request &r);
+    Reply devPush(const Request &r);
+    void queueReplyPush(const Comment &reply);
+    QString channelFor(const QString &uid, bool replyNotificationsOnly) const;
+    QByteArray toastPayload(const Comment &reply) const;
 
     // Helpers.
     const User *authorise(const QString &authCode) const;
@@ -152,6 +169,7 @@ private:
     QHash<QString, QSet<QString>> m_deletedReplies; // uid -> reply comment ids removed from the list
     QHash<QString, Upload> m_uploads;              // file name under /uploads/ -> data
     QList<Pairs> m_channels;                       // push-channel registrations as sent
+    QList<OutgoingPush> m_outbox;                  // toasts not yet sent
     int m_nextCid = 0;
     int m_nextUpload = 0;
     QDateTime m_now;
