@@ -4,7 +4,9 @@
 
 namespace Veltora::Views {
 
-PostViewModels::PostViewModels(QObject *parent) : BindableBase(parent), m_selectedPhotos(new Photos(this))
+PostViewModels::PostViewModels(QObject *parent)
+    : BindableBase(parent), m_selectedPhotos(new Photos(this)), m_commentText(QStringLiteral("")),
+      m_replyToText(QStringLiteral(""))
 {
     // The initial selection is the article model itself, stored without a notification.
     m_selectedItem = PostModel();

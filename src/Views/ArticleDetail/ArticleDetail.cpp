@@ -15,6 +15,9 @@
 #include "platform/ServerAddress.h"
 
 #include <QMetaMethod>
+#include <QTimer>
+
+#include <memory>
 
 namespace Veltora::Views {
 
@@ -151,6 +154,36 @@ void ArticleDetail::setLoadState(std::optional<bool> articleFailed, std::optiona
     emit LoadStateChanged();
 }
 
+void ArticleDetail::keepCommentInView(int index)
+{
+    // The comments grow as their texts and pictures arrive; until the reader moves the list (or
+    // a few seconds passed) the target is brought back to the top whenever the content changed.
+    QPointer<QQuickItem> viewer(Controls::ListViewExtensions::scrollViewer(_commentsList));
+    if (!viewer)
+        return;
+    auto *timer = new QTimer(this);
+    auto lastHeight = std::make_shared<double>(viewer->property("contentHeight").toDouble());
+    auto ticks = std::make_shared<int>(0);
+    connect(timer, &QTimer::timeout, timer, [timer, viewer, index, lastHeight, ticks] {
+        if (!viewer || viewer->property("moving").toBool() || ++*ticks > KeepInViewTicks) {
+            timer->deleteLater();
+            return;
+        }
+        const double height = viewer->property("contentHeight").toDouble();
+        if (height == *lastHeight)
+            return;
+        *lastHeight = height;
+        QMetaObject::invokeMethod(viewer, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 0));
+    });
+    timer->start(KeepInViewStepMs);
+}
+
+void ArticleDetail::finishNavigation()
+{
+    m_navigationDone = true;
+    emit NavigationDone();
+}
+
 bool ArticleDetail::selectFirstArticle()
 {
     const auto items = m_postModels->PostModel()->ItemsList();
@@ -249,7 +282,7 @@ QCoro::Task<> ArticleDetail::navigatedTo(Platform::NavigationEventArgs args)
         if (!isContentId(_pid)) {
             setLoadState(true, true);
             SetupAppBars();
-            emit NavigationDone();
+            finishNavigation();
             co_return;
         }
         if (args.NavigationMode == Platform::NavigationMode::Back) {
@@ -258,7 +291,7 @@ QCoro::Task<> ArticleDetail::navigatedTo(Platform::NavigationEventArgs args)
                 co_return;
             if (restored) {
                 SetupAppBars();
-                emit NavigationDone();
+                finishNavigation();
                 co_return;
             }
         }
@@ -305,10 +338,11 @@ QCoro::Task<> ArticleDetail::navigatedTo(Platform::NavigationEventArgs args)
                 co_await Controls::ListViewExtensions::ScrollIntoViewAsync(list, row);
                 if (!self)
                     co_return;
+                keepCommentInView(index);
             }
         }
     } else {
-        emit NavigationDone();
+        finishNavigation();
         co_return;
     }
 
@@ -326,7 +360,7 @@ QCoro::Task<> ArticleDetail::navigatedTo(Platform::NavigationEventArgs args)
             article->setInFavs(QStringLiteral("0"));
     }
     SetupAppBars();
-    emit NavigationDone();
+    finishNavigation();
 }
 
 void ArticleDetail::OnNavigatingFrom(Platform::NavigatingCancelEventArgs &args)
