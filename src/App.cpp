@@ -1,6 +1,7 @@
 #include "App.h"
 
 #include "MainPage.h"
+#include "Controls/ThemeAwareGrid/ThemeAwareGrid.h"
 #include "Views/ArticleDetail/ArticleDetail.h"
 #include "Views/ViewsQmlTypes.h"
 #include "data/AppGlobals.h"
@@ -14,6 +15,7 @@
 #include "data/Utility.h"
 #include "framework/Utils.h"
 #include "platform/AppData.h"
+#include "platform/AppIcon.h"
 #include "platform/BackgroundTaskRegistration.h"
 #include "platform/CrashReporter.h"
 #include "platform/CredentialStore.h"
@@ -98,6 +100,8 @@ App::App(QQmlEngine *engine, QObject *parent) : QObject(parent), m_engine(engine
 
     if (Data::UserSettings::Contains(QStringLiteral("Theme")))
         Platform::Theme::instance().applySetting(Data::UserSettings::GetValue(QStringLiteral("Theme")));
+    // The shell's grids follow the same theme, so the settings show the one in effect.
+    Controls::ThemeProxyClass::instance().setTheme(int(Platform::Theme::instance().RequestedTheme()));
     Data::ShellServices::setRequestedThemeProvider([] { return Platform::Theme::instance().IsDark(); });
 
     connect(&Platform::SystemNavigationManager::instance(), &Platform::SystemNavigationManager::BackRequested, this,
@@ -255,6 +259,7 @@ void App::BuildShell()
             delete made;
         } else {
             QQmlEngine::setObjectOwnership(m_window, QQmlEngine::CppOwnership);
+            m_window->setIcon(Platform::applicationIcon());
             if (QQuickItem *item = page->ensureItem(m_engine)) {
                 item->setParentItem(m_window->contentItem());
                 Controls::Utils::setRootItem(item);
