@@ -362,7 +362,11 @@ private slots:
     {
         QFETCH(int, kind);
         const QString path = QStringLiteral("/client/main/get_all.php");
-        auto fault = kind == 0 ? DevServer::Fault::httpStatus(404) : kind == 1 ? DevServer::Fault::notJson() : DevServer::Fault::drop(2);
+        // Until cleared: Qt sends a GET again by itself when a reused connection is dropped, so a
+        // counted drop may or may not be used up by one load.
+        auto fault = kind == 0 ? DevServer::Fault::httpStatus(404, {}, -1)
+                   : kind == 1 ? DevServer::Fault::notJson("<html><body>Internal error</body></html>", -1)
+                               : DevServer::Fault::drop(-1);
         Test::clearLog();
         ArticlesDataSource source;
         source.setURL(feed());
@@ -371,6 +375,7 @@ private slots:
         QVERIFY(!Test::await(source.LoadData()));
         QCOMPARE(Test::logEntries(QStringLiteral("NewsListDataSourceDataSource.LoadData")), 1);
 
+        m_site->server().clearFaults();
         const auto good = Test::await(source.LoadData());
         QVERIFY(good);
         m_site->server().setFault(path, fault);
