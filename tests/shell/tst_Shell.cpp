@@ -722,8 +722,8 @@ private slots:
         window->resize(width, 760);
         QTRY_COMPARE(window->width(), width);
         QTRY_COMPARE(App::RootPage->repliesitem->Visibility(), Data::Visibility::Visible);
-        QTRY_VERIFY_WITH_TIMEOUT(feedShown(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(picturesShown(window), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(feedShown(), Test::LoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(picturesShown(window), Test::LoadTimeoutMs);
         const QImage shot = window->grabWindow();
         QVERIFY(!shot.isNull());
         const QString dir = QDir::currentPath() + QStringLiteral("/screenshots");
