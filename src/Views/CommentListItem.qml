@@ -81,12 +81,13 @@ Item {
                 Menu {
                     id: menu
                     objectName: "ItemMenu"
-                    MenuItem {
+                    // Actions: the menu entries ("MenuItem" is the shell's menu record here).
+                    Action {
                         objectName: "OpenComment"
                         text: "Перейти к комментарию"
                         onTriggered: itemRoot.page.GoToComment(itemRoot.item)
                     }
-                    MenuItem {
+                    Action {
                         objectName: "CopyLink"
                         text: "Скопировать ссылку"
                         onTriggered: itemRoot.page.CopyCommentLink(itemRoot.item ? itemRoot.item.ComID : "")

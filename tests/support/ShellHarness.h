@@ -141,6 +141,27 @@ public:
         return nullptr;
     }
 
+    // For screenshots: waits a while for the pictures in view to arrive (some may never).
+    void settlePictures() const
+    {
+        [[maybe_unused]] const bool all = QTest::qWaitFor([this] {
+            QList<QQuickItem *> pending{app->window()->contentItem()};
+            const QRectF window(0, 0, app->window()->width(), app->window()->height());
+            while (!pending.isEmpty()) {
+                QQuickItem *next = pending.takeLast();
+                pending.append(next->childItems());
+                if (!next->inherits("Veltora::Controls::ImageEx") || !next->isVisible() || next->width() <= 0)
+                    continue;
+                if (next->property("Source").toString().isEmpty())
+                    continue;
+                if (next->mapRectToScene(QRectF(0, 0, next->width(), next->height())).intersects(window)
+                    && !next->property("HasContent").toBool())
+                    return false;
+            }
+            return true;
+        }, 10000);
+    }
+
     // Saves the window into build/screenshots/NAME.png (the suites run in build/tests).
     bool screenshot(const QString &name) const
     {
