@@ -14,6 +14,7 @@
 #include "data/Utility.h"
 #include "framework/Utils.h"
 #include "platform/AppData.h"
+#include "platform/AppIcon.h"
 #include "platform/BackgroundTaskRegistration.h"
 #include "platform/CrashReporter.h"
 #include "platform/CredentialStore.h"
@@ -255,6 +256,7 @@ void App::BuildShell()
             delete made;
         } else {
             QQmlEngine::setObjectOwnership(m_window, QQmlEngine::CppOwnership);
+            m_window->setIcon(Platform::applicationIcon());
             if (QQuickItem *item = page->ensureItem(m_engine)) {
                 item->setParentItem(m_window->contentItem());
                 Controls::Utils::setRootItem(item);

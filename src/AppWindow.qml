@@ -10,13 +10,15 @@ ApplicationWindow {
     property Item shell
     width: 1000
     height: 700
-    minimumWidth: 320
-    minimumHeight: 400
+    // The narrowest layout the pages have; the shell's page says what that is.
+    minimumWidth: shell && shell.page ? shell.page.MinimumWindowWidth : 360
+    minimumHeight: shell && shell.page ? shell.page.MinimumWindowHeight : 480
     title: "Veltora"
     Universal.theme: Theme.UniversalTheme
     Universal.accent: Theme.AccentColor
 
-    onShellChanged: if (shell) { shell.parent = window.contentItem; shell.anchors.fill = window.contentItem }
+    // The shell takes the keyboard: keys no control takes (Esc) reach it.
+    onShellChanged: if (shell) { shell.parent = window.contentItem; shell.anchors.fill = window.contentItem; shell.forceActiveFocus() }
 
     MessageDialogHost {}
 }

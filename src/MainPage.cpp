@@ -15,6 +15,8 @@
 #include "platform/FirstFrame.h"
 #include "push/PushNotifications.h"
 
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <stdexcept>
 
 namespace Veltora::Views {
@@ -284,6 +286,18 @@ void MainPage::Frame_Navigated(const Platform::NavigationEventArgs &args)
 void MainPage::SetMenuBorder(const QString &pageType)
 {
     const auto items = m_viewModel->MenuItems().items();
+    // The account buttons' pages mark their button, and no menu entry stays marked under them.
+    const bool accountPage = pageType == QLatin1String("Settings") || pageType == QLatin1String("UserProfile");
+    const QString accountShown = accountPage ? pageType : QString();
+    if (m_accountPageShown != accountShown) {
+        m_accountPageShown = accountShown;
+        emit AccountPageShownChanged();
+    }
+    if (accountPage) {
+        for (const auto &item : items)
+            item->setBorderOpacity(0.0);
+        return;
+    }
     auto hasType = [&](const QString &type) {
         return std::any_of(items.cbegin(), items.cend(), [&](const auto &i) { return i->PageType() == type; });
     };
@@ -441,6 +455,23 @@ void MainPage::SettingsPageButton_Click_1()
 {
     closePaneIfOpen();
     Controls::Utils::NavigateAsync(QStringLiteral("Settings"), QVariant());
+}
+
+bool MainPage::EscapePressed()
+{
+    if (QObject *viewer = _iv; viewer && viewer->property("IsOpen").toBool()) {
+        QQuickWindow *window = Item() ? Item()->window() : nullptr;
+        if (window && window->visibility() == QWindow::FullScreen)
+            QMetaObject::invokeMethod(viewer, "ExitFS");
+        else
+            QMetaObject::invokeMethod(viewer, "Hide");
+        return true;
+    }
+    if (_isSplitViewloaded && m_splitView->IsSwipeablePaneOpen()) {
+        m_splitView->CompletelyCloseSwipeablePane();
+        return true;
+    }
+    return false;
 }
 
 void MainPage::MainPage_SizeChanged(double width)

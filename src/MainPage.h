@@ -157,9 +157,15 @@ class MainPage : public Platform::Page
     Q_PROPERTY(QString CurrentUserName READ CurrentUserName NOTIFY AccountChanged)
     Q_PROPERTY(QString CurrentUserAvatar READ CurrentUserAvatar NOTIFY AccountChanged)
     Q_PROPERTY(QString WindowState READ WindowState NOTIFY WindowStateChanged)
+    Q_PROPERTY(QString AccountPageShown READ AccountPageShown NOTIFY AccountPageShownChanged)
+    Q_PROPERTY(int MinimumWindowWidth READ minimumWindowWidth CONSTANT)
+    Q_PROPERTY(int MinimumWindowHeight READ minimumWindowHeight CONSTANT)
 public:
     static constexpr const char *DefaultUserName = "Инкогнито";
     static constexpr const char *DefaultAvatar = "/Assets/DefaultAvatar.png";
+    // The narrowest layout the pages have (a phone in portrait) and room for the whole menu.
+    static constexpr int MinimumWidth = 360;
+    static constexpr int MinimumHeight = 480;
 
     explicit MainPage(QObject *parent = nullptr);
     ~MainPage() override;
@@ -185,6 +191,9 @@ public:
     QString CurrentUserName() const { return m_userName; }
     QString CurrentUserAvatar() const { return m_userAvatar; }
     QString WindowState() const { return m_windowState; }
+    // The page of an account button (settings, profile) when it is the one shown, else empty:
+    // that button is marked instead of a menu entry.
+    QString AccountPageShown() const { return m_accountPageShown; }
 
     // The menu's addresses for a user (signed in when both id and password are non-empty).
     struct MenuUrls
@@ -212,6 +221,9 @@ public:
     Q_INVOKABLE void SettingsPageButton_Click_1();
     Q_INVOKABLE void SplitView_Loaded();
     Q_INVOKABLE void MainPage_SizeChanged(double width);
+    // Esc closes what lies over the page, one layer a press: full screen, then the picture
+    // viewer, then the open menu pane. Returns whether it closed something.
+    Q_INVOKABLE bool EscapePressed();
 
     // Opens the login dialog; until the sign-in page exists, a hook the shell fills in.
     static void setAuthoriseDialogOpener(std::function<QCoro::Task<bool>()> opener);
@@ -228,11 +240,14 @@ signals:
     void LoadedStateChanged();
     void AccountChanged();
     void WindowStateChanged();
+    void AccountPageShownChanged();
 
 private:
     QObject *viewModelObject() const { return m_viewModel; }
     QObject *splitViewObject() const { return m_splitView; }
     QObject *frameObject() const { return m_frame; }
+    static int minimumWindowWidth() { return MinimumWidth; }
+    static int minimumWindowHeight() { return MinimumHeight; }
     void Frame_Navigated(const Platform::NavigationEventArgs &args);
     void SplitView_PaneClosed();
     void closePaneIfOpen();
@@ -248,6 +263,7 @@ private:
     QString m_userName = QString::fromUtf8(DefaultUserName);
     QString m_userAvatar = QString::fromLatin1(DefaultAvatar);
     QString m_windowState;
+    QString m_accountPageShown;
     bool m_initialSelectionDone = false;
 };
 

@@ -10,6 +10,9 @@ ThemeAwareGrid {
     property QtObject page
     anchors.fill: parent
     appTheme: Theme.IsDark ? 2 : 1
+    // Keys that no control took end here: Esc closes what lies over the page.
+    focus: true
+    Keys.onEscapePressed: (event) => { event.accepted = page ? page.EscapePressed() : false }
     onWidthChanged: if (page) page.MainPage_SizeChanged(width)
     Component.onCompleted: if (page) page.MainPage_SizeChanged(width)
 
@@ -17,6 +20,10 @@ ThemeAwareGrid {
         anchors.fill: parent
         color: mainGrid.Universal.background
     }
+
+    // The pane shows as the icon rail (compact and closed): its entries need tooltips.
+    readonly property bool railOnly: page !== null && page.SplitView.DisplayMode !== SwipeableSplitViewControl.Overlay
+                                     && !page.SplitView.IsPaneOpen
 
     Rectangle {
         id: tBar
@@ -27,14 +34,8 @@ ThemeAwareGrid {
         color: Theme.AccentColor
         Row {
             anchors.fill: parent
-            ToolButton {
-                objectName: "BackButton"
-                visible: SystemNavigation.AppViewBackButtonVisible
-                width: 48
-                height: 48
-                contentItem: Icon { name: "back"; color: "white" }
-                onClicked: SystemNavigation.RequestBack()
-            }
+            // The menu button keeps its place above the rail; the back button comes and goes
+            // after it, so a second click where the back button was never opens the menu.
             ToolButton {
                 id: paneButton
                 objectName: "PaneButton"
@@ -42,6 +43,14 @@ ThemeAwareGrid {
                 height: 48
                 contentItem: Icon { name: "menu"; color: "white" }
                 onClicked: mainGrid.page.ViewModel.ToggleSplitViewPaneCommand.Execute(null)
+            }
+            ToolButton {
+                objectName: "BackButton"
+                visible: SystemNavigation.AppViewBackButtonVisible
+                width: 48
+                height: 48
+                contentItem: Icon { name: "back"; color: "white" }
+                onClicked: SystemNavigation.RequestBack()
             }
             Label {
                 anchors.verticalCenter: parent.verticalCenter
@@ -87,6 +96,11 @@ ThemeAwareGrid {
                     visible: shown
                     highlighted: visualState === "PointerOver" || visualState === "Selected"
                     padding: 0
+                    hoverEnabled: true
+                    // The icon rail shows only glyphs: the entry's title on hover.
+                    ToolTip.visible: hovered && shown && mainGrid.railOnly
+                    ToolTip.text: item ? item.Title : ""
+                    ToolTip.delay: 500
                     contentItem: Item {
                         Rectangle {
                             width: 4
@@ -142,7 +156,18 @@ ThemeAwareGrid {
                     height: 48
                     visible: mainGrid.page && mainGrid.page.ProfilePageButtonVisible
                     padding: 0
+                    hoverEnabled: true
+                    ToolTip.visible: hovered && mainGrid.railOnly
+                    ToolTip.text: mainGrid.page ? mainGrid.page.CurrentUserName : ""
+                    ToolTip.delay: 500
                     contentItem: Item {
+                        Rectangle {
+                            objectName: "ProfilePageMark"
+                            width: 4
+                            height: parent.height
+                            color: Theme.AccentColor
+                            opacity: mainGrid.page && mainGrid.page.AccountPageShown === "UserProfile" ? 1 : 0
+                        }
                         Image {
                             objectName: "CurrentUserAvatar"
                             x: 12
@@ -169,6 +194,10 @@ ThemeAwareGrid {
                     height: 48
                     visible: mainGrid.page && mainGrid.page.AuthorisePageButtonVisible
                     padding: 0
+                    hoverEnabled: true
+                    ToolTip.visible: hovered && mainGrid.railOnly
+                    ToolTip.text: "Войти"
+                    ToolTip.delay: 500
                     contentItem: Item {
                         Icon { x: 14; anchors.verticalCenter: parent.verticalCenter; width: 20; height: 20; name: "signin"; color: mainGrid.Universal.foreground }
                         Label { x: 60; anchors.verticalCenter: parent.verticalCenter; text: "Войти"; font.pixelSize: 15 }
@@ -180,7 +209,18 @@ ThemeAwareGrid {
                     width: parent.width
                     height: 48
                     padding: 0
+                    hoverEnabled: true
+                    ToolTip.visible: hovered && mainGrid.railOnly
+                    ToolTip.text: "Настройки"
+                    ToolTip.delay: 500
                     contentItem: Item {
+                        Rectangle {
+                            objectName: "SettingsPageMark"
+                            width: 4
+                            height: parent.height
+                            color: Theme.AccentColor
+                            opacity: mainGrid.page && mainGrid.page.AccountPageShown === "Settings" ? 1 : 0
+                        }
                         Icon { x: 14; anchors.verticalCenter: parent.verticalCenter; width: 20; height: 20; name: "settings"; color: mainGrid.Universal.foreground }
                         Label { x: 60; anchors.verticalCenter: parent.verticalCenter; text: "Настройки"; font.pixelSize: 15 }
                     }

@@ -58,6 +58,7 @@ void registerShellControlsQmlTypes()
         {"PullToRefreshGridView", "qrc:/Controls/PullToRefresh/PullToRefreshGridView.qml"},
         {"PullToRefreshListView", "qrc:/Controls/PullToRefresh/PullToRefreshListView.qml"},
         {"GoToTopButton", "qrc:/Controls/GoToTopButton/GoToTopButton.qml"},
+        {"ListFailureNotice", "qrc:/Controls/ListFailure/ListFailureNotice.qml"},
         {"SimplePopup", "qrc:/Controls/SimplePopup/SimplePopup.qml"},
         {"ThemeAwareGrid", "qrc:/Controls/ThemeAwareGrid/ThemeAwareGrid.qml"},
         {"CommandBar", "qrc:/platform/CommandBar.qml"},

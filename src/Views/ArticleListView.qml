@@ -11,6 +11,7 @@ Item {
     objectName: "LayoutRoot"
     property QtObject page
     readonly property QtObject articleModel: page && page.ViewModel ? page.ViewModel.ArticleModel : null
+    readonly property QtObject loadFailure: articleModel ? articleModel.LoadFailure : null
     readonly property real windowWidth: Window.width > 0 ? Window.width : width
 
     onWindowWidthChanged: if (page) page.GridView_SizeChanged(windowWidth)
@@ -23,11 +24,22 @@ Item {
         anchors.fill: parent
         anchors.leftMargin: layoutRoot.page ? layoutRoot.page.GridMarginLeft : 12
         anchors.rightMargin: (layoutRoot.page ? layoutRoot.page.GridMarginRight : 2) - 1
-        anchors.bottomMargin: commandBar.visible ? commandBar.height : 0
+        // The bar's own flag, not its effective visibility: a hidden page (another one shown)
+        // keeps its list's height, so the list's end stays where the reader left it.
+        anchors.bottomMargin: commandBar.model && commandBar.model.Visible ? commandBar.height : 0
         model: layoutRoot.page && layoutRoot.page.DataContext && layoutRoot.articleModel ? layoutRoot.articleModel.Items : null
         cellWidth: layoutRoot.page ? layoutRoot.page.ItemWidth : 300
         cellHeight: layoutRoot.page ? layoutRoot.page.ItemHeight : 200
+        // Enter on the focused card opens it, as a tap does.
+        onItemActivated: (index) => layoutRoot.page.OnItemSelectionChanged(layoutRoot.articleModel.Items.get(index))
         view.onMovementEnded: if (layoutRoot.page && layoutRoot.page._postsviewer_ViewChanged) layoutRoot.page._postsviewer_ViewChanged(false)
+        // A later page that failed: the list keeps its items and says so at its end.
+        footer: ListFailureNotice {
+            failure: layoutRoot.loadFailure
+            atEnd: true
+            width: mainPostsList.width - 8
+            x: 2
+        }
 
         delegate: Item {
             id: itemRoot
@@ -102,6 +114,15 @@ Item {
                         }
                     }
                 }
+                // The card the keyboard is on.
+                Rectangle {
+                    objectName: "FocusFrame"
+                    anchors.fill: parent
+                    color: "transparent"
+                    border.width: 2
+                    border.color: Universal.theme === Universal.Dark ? "white" : "black"
+                    visible: itemRoot.GridView.isCurrentItem && mainPostsList.view.activeFocus
+                }
                 HoverHandler {
                     onHoveredChanged: hovered ? layoutRoot.page.OneBlock_PointerEntered(canvasBlock)
                                               : layoutRoot.page.OneBlock_PointerExited(canvasBlock)
@@ -119,6 +140,19 @@ Item {
         anchors.right: parent.right
         indeterminate: true
         visible: layoutRoot.articleModel ? layoutRoot.articleModel.ProgressBarVisibility === Visibility.Visible && layoutRoot.page.DataContext !== null : false
+    }
+
+    // The first page failed: one line saying why, centred on an empty page, above a saved copy.
+    ListFailureNotice {
+        id: failureLine
+        failure: layoutRoot.loadFailure
+        readonly property bool listEmpty: !mainPostsList.model || mainPostsList.view.count === 0
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: listEmpty ? 24 : 0
+        anchors.rightMargin: listEmpty ? 24 : 0
+        y: listEmpty ? Math.max(0, (mainPostsList.height - height) / 2) : 0
+        z: 3
     }
 
     GoToTopButton {

@@ -36,6 +36,9 @@ ArticleListPage::ArticleListPage(const QString &pageType, const QUrl &markup, QO
     setNavigationCacheMode(Platform::NavigationCacheMode::Required);
     SetupAppBar();
     connect(m_pull, &Controls::PullToRefreshListView::RefreshRequested, this, &ArticleListPage::GridView_RefreshCommand);
+    // The failure line's button, when there is no page to ask again: the refresh button's path.
+    connect(m_viewModel->ArticleModel()->LoadFailure(), &Data::ListFailureState::RetryRequested, this,
+            [this] { RefreshMain(); });
 }
 
 void ArticleListPage::SetupAppBar()

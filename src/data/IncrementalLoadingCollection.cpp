@@ -39,6 +39,12 @@ void IncrementalLoadingCollectionBase::DisposeCurrentPage()
     }
 }
 
+void IncrementalLoadingCollectionBase::noteFailure(LoadFailure failure)
+{
+    if (m_loading && m_pendingFailure == LoadFailure::None)
+        m_pendingFailure = failure;
+}
+
 void IncrementalLoadingCollectionBase::setLoading(bool on)
 {
     if (m_loading == on)
@@ -74,6 +80,7 @@ QCoro::Task<quint32> IncrementalLoadingCollectionBase::LoadMoreItemsAsync(quint3
         co_return 0u;
     }
 
+    m_pendingFailure = LoadFailure::None;
     emit LoadingStarted(count);
     if (!self)
         co_return 0u;
@@ -90,8 +97,11 @@ QCoro::Task<quint32> IncrementalLoadingCollectionBase::LoadMoreItemsAsync(quint3
     if (!self)
         co_return 0u;
 
-    if (!failure.isEmpty())
+    if (!failure.isEmpty()) {
         AppLogs::WriteError(logSource(), failure);
+        noteFailure(LoadFailure::Server);
+    }
+    const quint32 askedPage = m_currentPage;
 
     quint32 added = 0;
     if (!page) {
@@ -105,6 +115,9 @@ QCoro::Task<quint32> IncrementalLoadingCollectionBase::LoadMoreItemsAsync(quint3
             appendObject(item);
     }
 
+    m_lastFailure = page ? LoadFailure::None : m_pendingFailure;
+    m_failedPage = m_lastFailure == LoadFailure::None ? 0 : askedPage;
+    m_pendingFailure = LoadFailure::None;
     setLoading(false);
     if (hadMore != HasMoreItemsOverride())
         emit HasMoreItemsChanged();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ListFailureState.h"
 #include "ObservableCollection.h"
 
 #include <QCoro/QCoroTask>
@@ -39,6 +40,12 @@ public:
     bool HasMoreItems() const { return HasMoreItemsOverride(); }
     quint32 CurrentPage() const { return m_currentPage; }
     bool IsLoading() const { return m_loading; }
+    // Why the last load brought nothing (None when it brought its page or the list ended),
+    // and which page that was.
+    LoadFailure LastFailure() const { return m_lastFailure; }
+    quint32 FailedPage() const { return m_failedPage; }
+    // A page loader says why its page did not come; the first reason of a load counts.
+    void noteFailure(LoadFailure failure);
 
     // Loads one page; yields the number of items it added.
     QCoro::Task<quint32> LoadMoreItemsAsync(quint32 count);
@@ -75,6 +82,9 @@ private:
     quint32 m_currentPage = 0;
     bool m_loading = false;
     bool m_cachedShown = false;
+    LoadFailure m_lastFailure = LoadFailure::None;
+    LoadFailure m_pendingFailure = LoadFailure::None;
+    quint32 m_failedPage = 0;
 };
 
 // The typed layer the concrete collections derive from.

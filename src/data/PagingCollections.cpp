@@ -42,17 +42,27 @@ QCoro::Task<std::optional<ItemList<T>>> fetchPage(QPointer<QObject> owner, QUrl 
     const HttpResponse reply = co_await Http::get(address, timeout);
     if (!owner)
         co_return std::nullopt;
+    // The list page says why nothing came.
+    auto note = [&owner](LoadFailure failure) {
+        if (auto *collection = qobject_cast<IncrementalLoadingCollectionBase *>(owner.data()))
+            collection->noteFailure(failure);
+    };
     if (!reply.transportOk()) {
         AppLogs::WriteError(source, reply.failureText());
+        note(reply.timedOut ? LoadFailure::Timeout : LoadFailure::Connection);
         co_return std::nullopt;
     }
     // A refused page brings nothing; the next page load asks again.
-    if (!isSuccessStatus(reply.status))
+    if (!isSuccessStatus(reply.status)) {
+        note(LoadFailure::Server);
         co_return std::nullopt;
+    }
     Reader reader;
     auto items = reader.LoadFeed(reply.body);
-    if (!items)
+    if (!items) {
         AppLogs::WriteError(source, QStringLiteral("Unreadable reply: ") + Json::lastError());
+        note(LoadFailure::Server);
+    }
     co_return items;
 }
 

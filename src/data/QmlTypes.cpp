@@ -32,6 +32,7 @@ void registerDataQmlTypes()
     qmlRegisterUncreatableType<CommentsCollection>(uri, 1, 0, "CommentsCollection", made);
     qmlRegisterUncreatableType<ArticleBaseObject>(uri, 1, 0, "ArticleBase", made);
     qmlRegisterUncreatableType<CommentsBaseObject>(uri, 1, 0, "CommentsBase", made);
+    qmlRegisterUncreatableType<ListFailureState>(uri, 1, 0, "ListFailureState", made);
     qmlRegisterUncreatableType<User>(uri, 1, 0, "User", made);
 }
 

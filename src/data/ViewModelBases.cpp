@@ -24,11 +24,13 @@ ObservableCollection<T> *plainList(const ItemList<T> &items, QObject *owner)
 }
 
 // Shows next in place of the list in slot; the old list goes once the change is announced.
+// The failure state follows the list shown.
 void showList(QPointer<ObservableCollectionBase> &slot, ObservableCollectionBase *next, BindableBase *owner,
-              const QString &property)
+              const QString &property, ListFailureState *failure)
 {
     if (slot == next)
         return;
+    failure->watch(qobject_cast<IncrementalLoadingCollectionBase *>(next));
     if (next && next->parent() != owner)
         next->setParent(owner);
     ObservableCollectionBase *old = slot;
@@ -75,8 +77,12 @@ struct ListLoading
             model->m_kindOfDataLoaded = KindOfDataLoaded::FromDataSource;
             (model->*show)(model->newCollection(cached));
         }
-        if (!isNetworkAvailable)
+        if (!isNetworkAvailable) {
             model->setProgressBarVisibility(Visibility::Collapsed);
+            // Nothing is asked of the server: the page says so (and that a saved copy shows).
+            if (model->m_kindOfDataLoaded != KindOfDataLoaded::FromDataSource)
+                model->m_loadFailure->showOffline(cached.has_value() && !cached->isEmpty());
+        }
     }
 
     // A new collection drives the progress bar; its first page with items becomes the
@@ -123,7 +129,10 @@ struct ListLoading
 
 // ---- ArticleBaseObject ----
 
-ArticleBaseObject::ArticleBaseObject(QObject *parent) : BindableBase(parent) {}
+ArticleBaseObject::ArticleBaseObject(QObject *parent)
+    : BindableBase(parent), m_loadFailure(new ListFailureState(this))
+{
+}
 
 ArticleBaseObject::~ArticleBaseObject() = default;
 
@@ -134,7 +143,7 @@ ItemList<NewsSchema> ArticleBaseObject::ItemsList() const
 
 void ArticleBaseObject::setItems(ObservableCollectionBase *items)
 {
-    showList(m_items, items, this, QStringLiteral("Items"));
+    showList(m_items, items, this, QStringLiteral("Items"), m_loadFailure);
 }
 
 void ArticleBaseObject::setSelectedItem(NewsSchema *item)
@@ -239,7 +248,10 @@ NewsSchema *ArticleBaseObject::GetCurrentItem() const
 
 // ---- CommentsBaseObject ----
 
-CommentsBaseObject::CommentsBaseObject(QObject *parent) : BindableBase(parent) {}
+CommentsBaseObject::CommentsBaseObject(QObject *parent)
+    : BindableBase(parent), m_loadFailure(new ListFailureState(this))
+{
+}
 
 CommentsBaseObject::~CommentsBaseObject() = default;
 
@@ -250,7 +262,7 @@ ItemList<CommentsSchema> CommentsBaseObject::CommentsList() const
 
 void CommentsBaseObject::setComments(ObservableCollectionBase *comments)
 {
-    showList(m_comments, comments, this, QStringLiteral("Comments"));
+    showList(m_comments, comments, this, QStringLiteral("Comments"), m_loadFailure);
 }
 
 void CommentsBaseObject::SetURL(const QString &url)

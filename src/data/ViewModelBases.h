@@ -3,6 +3,7 @@
 #include "BindableBase.h"
 #include "CommentsSchema.h"
 #include "DataSources.h"
+#include "ListFailureState.h"
 #include "NewsSchema.h"
 #include "ObservableCollection.h"
 #include "PagingCollections.h"
@@ -38,6 +39,7 @@ class ArticleBaseObject : public BindableBase
     Q_PROPERTY(bool IsRefreshing READ IsRefreshing WRITE setIsRefreshing NOTIFY IsRefreshingChanged)
     Q_PROPERTY(bool ProgressRingActive READ ProgressRingActive WRITE setProgressRingActive NOTIFY ProgressRingActiveChanged)
     Q_PROPERTY(Veltora::Data::ObservableCollectionBase *Items READ Items NOTIFY ItemsChanged)
+    Q_PROPERTY(Veltora::Data::ListFailureState *LoadFailure READ LoadFailure CONSTANT)
     Q_PROPERTY(QObject *SelectedItem READ selectedItemObject WRITE setSelectedItemObject NOTIFY SelectedItemChanged)
     Q_PROPERTY(bool IsItemSelected READ IsItemSelected NOTIFY SelectedItemChanged)
     Q_PROPERTY(QObject *NavigationItem READ navigationItemObject WRITE setNavigationItemObject NOTIFY NavigationItemChanged)
@@ -62,6 +64,8 @@ public:
     ItemList<NewsSchema> ItemsList() const;
     // Shows the given list (the model takes it over).
     void setItems(ObservableCollectionBase *items);
+    // What the page shows when the list's pages fail.
+    ListFailureState *LoadFailure() const { return m_loadFailure; }
 
     NewsSchema *SelectedItem() const { return m_selectedItem; }
     void setSelectedItem(NewsSchema *item);
@@ -125,6 +129,7 @@ private:
     bool m_isRefreshing = false;
     bool m_progressRingActive = false;
     QPointer<ObservableCollectionBase> m_items;
+    ListFailureState *m_loadFailure;
     QPointer<NewsSchema> m_navigationItem;
     QPointer<NewsSchema> m_selectedItem;
     std::shared_ptr<IDataSource<NewsSchema>> _dataSource;
@@ -154,6 +159,7 @@ class CommentsBaseObject : public BindableBase
     Q_PROPERTY(bool IsRefreshing READ IsRefreshing WRITE setIsRefreshing NOTIFY IsRefreshingChanged)
     Q_PROPERTY(bool ProgressRingActive READ ProgressRingActive WRITE setProgressRingActive NOTIFY ProgressRingActiveChanged)
     Q_PROPERTY(Veltora::Data::ObservableCollectionBase *Comments READ Comments NOTIFY CommentsChanged)
+    Q_PROPERTY(Veltora::Data::ListFailureState *LoadFailure READ LoadFailure CONSTANT)
     Q_PROPERTY(QString URL READ URL WRITE SetURL)
     Q_PROPERTY(QString CacheKey READ CacheKey WRITE setCacheKey)
     Q_PROPERTY(int PerPage READ PerPage WRITE setPerPage)
@@ -174,6 +180,8 @@ public:
     ItemList<CommentsSchema> CommentsList() const;
     // Shows the given list (the model takes it over); a plain list is shown without paging.
     void setComments(ObservableCollectionBase *comments);
+    // What the page shows when the list's pages fail.
+    ListFailureState *LoadFailure() const { return m_loadFailure; }
 
     QString URL() const { return m_url; }
     void SetURL(const QString &url);
@@ -216,6 +224,7 @@ private:
     bool m_isRefreshing = false;
     bool m_progressRingActive = false;
     QPointer<ObservableCollectionBase> m_comments;
+    ListFailureState *m_loadFailure;
     std::shared_ptr<IDataSource<CommentsSchema>> _dataSource;
     QString m_url;
     QString m_cacheKey;

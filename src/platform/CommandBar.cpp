@@ -1,5 +1,7 @@
 #include "CommandBar.h"
 
+#include <utility>
+
 namespace Veltora::Platform {
 
 AppBarButton::AppBarButton(int glyph, QString label, QObject *parent)

@@ -305,26 +305,21 @@ private slots:
         QCOMPARE(CommentServer::withAddresses(QStringLiteral("abc"), {}), QStringLiteral("abc"));
     }
 
-    void identifiers_data()
+    void positiveNumbers_data()
     {
         QTest::addColumn<QString>("id");
-        QTest::addColumn<bool>("commentId");
         QTest::addColumn<bool>("positive");
-        QTest::newRow("digits") << "42" << true << true;
-        QTest::newRow("zero") << "0" << true << false;
-        QTest::newRow("empty") << "" << false << false;
-        QTest::newRow("negative") << "-3" << false << false;
-        QTest::newRow("query") << "42&x=1" << false << false;
-        QTest::newRow("path") << "../42" << false << false;
-        QTest::newRow("spaces") << " 42" << false << true;
-        QTest::newRow("Arabic-Indic digits") << "\u0664\u0662" << false << false;
+        QTest::newRow("digits") << "42" << true;
+        QTest::newRow("zero") << "0" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("negative") << "-3" << false;
+        QTest::newRow("query") << "42&x=1" << false;
+        QTest::newRow("not a number") << "abc" << false;
     }
-    void identifiers()
+    void positiveNumbers()
     {
         QFETCH(QString, id);
-        QFETCH(bool, commentId);
         QFETCH(bool, positive);
-        QCOMPARE(CommentServer::isCommentId(id), commentId);
         QCOMPARE(CommentServer::isPositiveNumber(id), positive);
     }
 

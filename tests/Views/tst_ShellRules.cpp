@@ -2,6 +2,7 @@
 #include "App.h"
 #include "MainPage.h"
 #include "Views/NewsList.h"
+#include "Controls/PullToRefresh/PullToRefreshListView.h"
 #include "Views/PageAddress.h"
 #include "platform/ServerAddress.h"
 
@@ -25,6 +26,8 @@ private slots:
         QTest::newRow("1400 four columns") << 1400.0 << false << 1400.0 << "GridViewItemBig" << 334.5 << 260.0 << 12.0;
         QTest::newRow("1399.5 three columns") << 1399.5 << false << 1399.5 << "GridViewItemBig" << (1399.5 - 62) / 3 << 260.0 << 12.0;
         QTest::newRow("900 desktop") << 900.0 << false << 900.0 << "GridViewItemBig" << 838.0 / 3 << 260.0 << 12.0;
+        QTest::newRow("600 desktop two columns") << 600.0 << false << 600.0 << "GridViewItemBig" << 293.0 << 260.0 << 12.0;
+        QTest::newRow("600 phone two columns") << 600.0 << true << 600.0 << "GridViewItemSmall1" << 305.0 << 260.0 << -10.0;
         QTest::newRow("899 desktop") << 899.0 << false << 899.0 << "GridViewItemBig" << 442.5 << 260.0 << 12.0;
         QTest::newRow("899 phone") << 899.0 << true << 899.6 << "GridViewItemSmall1" << 454.5 << 260.0 << -10.0;
         QTest::newRow("599 desktop") << 599.0 << false << 599.0 << "GridViewItemBig" << 585.0 << 329.0625 << 12.0;
@@ -130,6 +133,41 @@ private slots:
         s.splitViewLoaded = false; // before the split view loaded, an open pane is not looked at
         if (action == int(BackAction::ClosePane))
             QCOMPARE(int(App::decideBack(s, hardware)), int(BackAction::GoBack));
+    }
+
+    void scrollSteps_data()
+    {
+        QTest::addColumn<QString>("input"); // "wheel" (angle, pixels) or "page" (pages)
+        QTest::addColumn<double>("offset");
+        QTest::addColumn<double>("angle");
+        QTest::addColumn<double>("pixels");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<double>("expected");
+        // Bounds of every row: 0 to 2000, viewport 600.
+        QTest::newRow("one notch down") << "wheel" << 100.0 << -120.0 << 0.0 << 0 << 220.0;
+        QTest::newRow("one notch up") << "wheel" << 400.0 << 120.0 << 0.0 << 0 << 280.0;
+        QTest::newRow("half a notch") << "wheel" << 100.0 << -60.0 << 0.0 << 0 << 160.0;
+        QTest::newRow("touchpad pixels win") << "wheel" << 100.0 << -120.0 << -15.0 << 0 << 115.0;
+        QTest::newRow("no wheel past the end") << "wheel" << 1950.0 << -120.0 << 0.0 << 0 << 2000.0;
+        QTest::newRow("no wheel past the top") << "wheel" << 30.0 << 120.0 << 0.0 << 0 << 0.0;
+        QTest::newRow("page down keeps a line") << "page" << 100.0 << 0.0 << 0.0 << 1 << 660.0;
+        QTest::newRow("page up") << "page" << 1000.0 << 0.0 << 0.0 << -1 << 440.0;
+        QTest::newRow("page down at the end") << "page" << 1800.0 << 0.0 << 0.0 << 1 << 2000.0;
+    }
+    void scrollSteps()
+    {
+        QFETCH(QString, input);
+        QFETCH(double, offset);
+        QFETCH(double, angle);
+        QFETCH(double, pixels);
+        QFETCH(int, pages);
+        QFETCH(double, expected);
+        using Veltora::Controls::PullToRefreshListView;
+        const double got = input == QLatin1String("wheel") ? PullToRefreshListView::scrolledByWheel(offset, angle, pixels, 0, 2000)
+                                                           : PullToRefreshListView::scrolledByPages(offset, pages, 600, 0, 2000);
+        QCOMPARE(got, expected);
+        // A list shorter than its view does not move at all.
+        QCOMPARE(PullToRefreshListView::scrolledByWheel(0, -120, 0, 0, -50), 0.0);
     }
 
     void windowStates_data()

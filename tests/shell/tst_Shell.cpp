@@ -3,6 +3,7 @@
 #include "App.h"
 #include "DevServerFixture.h"
 #include "MainPage.h"
+#include "StandInViewer.h"
 #include "TestEnvironment.h"
 #include "Views/ArticleDetail/ArticleDetail.h"
 #include "Views/NewsList.h"
@@ -103,32 +104,6 @@ public:
     }
 };
 
-// What the shell asks of the shared picture viewer: its open flag, its two events, hide and
-// leaving full screen.
-class StandInViewer : public QObject
-{
-    Q_OBJECT
-    Q_PROPERTY(bool IsOpen MEMBER IsOpen)
-public:
-    bool IsOpen = false;
-    int hidden = 0;
-    int leftFullScreen = 0;
-    Q_INVOKABLE void Hide()
-    {
-        ++hidden;
-        IsOpen = false;
-        emit ImageViewerUnloaded();
-    }
-    Q_INVOKABLE void ExitFS() { ++leftFullScreen; }
-    void open()
-    {
-        IsOpen = true;
-        emit ImageViewerLoaded();
-    }
-signals:
-    void ImageViewerLoaded();
-    void ImageViewerUnloaded();
-};
 
 class tst_Shell : public QObject
 {
@@ -452,8 +427,8 @@ private slots:
         QQuickItem *back = App::RootPage->findElement(QStringLiteral("BackButton"));
         QQuickItem *paneButton = App::RootPage->findElement(QStringLiteral("PaneButton"));
         QVERIFY(back && paneButton);
-        // Shown, and the bar laid out again (until then the pane button still sits on top of it).
-        QTRY_VERIFY(back->isVisible() && paneButton->x() >= back->x() + back->width());
+        // Shown, and the bar laid out again (until then it still sits on top of the pane button).
+        QTRY_VERIFY(back->isVisible() && back->x() >= paneButton->x() + paneButton->width());
         const QPointF backCentre = back->mapToScene(QPointF(back->width() / 2, back->height() / 2));
         QTest::mouseClick(window, Qt::LeftButton, {}, backCentre.toPoint());
         QTRY_COMPARE(App::RootPage->LeftFrame()->SourcePageType(), QStringLiteral("NewsList"));
@@ -644,7 +619,7 @@ private slots:
         start();
         QTRY_VERIFY(feedShown());
         auto &nav = Platform::SystemNavigationManager::instance();
-        StandInViewer viewer;
+        Test::StandInViewer viewer;
         App::RootPage->setIV(&viewer);
         QVERIFY(!nav.AppViewBackButtonVisible());
         // On the first page the back button shows only while the viewer is open.

@@ -11,6 +11,9 @@ Item {
     property alias view: grid
     property alias model: grid.model
     property alias delegate: grid.delegate
+    property alias footer: grid.footer
+    // Enter on the current item (the keyboard's tap).
+    signal itemActivated(int index)
     property alias cellWidth: grid.cellWidth
     property alias cellHeight: grid.cellHeight
     clip: true
@@ -45,6 +48,13 @@ Item {
         interactive: !mouseDrag.active
         transform: Translate { objectName: "RefreshContentTransform"; y: root.control.ContentTranslateY }
         ScrollBar.vertical: ScrollBar {}
+        // Tab reaches the list; the arrows move between its items.
+        activeFocusOnTab: true
+        keyNavigationEnabled: true
+        Keys.onPressed: (event) => scrollInput.handleKey(event)
+        // The keyboard always has a card to stand on, also when the list came after the focus.
+        onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) scrollInput.currentAt(contentY)
+        onCountChanged: if (activeFocus && currentIndex < 0 && count > 0) scrollInput.currentAt(contentY)
         onDraggingChanged: {
             if (dragging && !mouseProbe.active)
                 root.control.Scroller_DirectManipulationStarted(root.verticalOffset)
@@ -55,6 +65,14 @@ Item {
             id: mouseProbe
             acceptedDevices: PointerDevice.Mouse
         }
+    }
+
+    ListScrollInput {
+        id: scrollInput
+        anchors.fill: grid
+        view: grid
+        control: root.control
+        onActivated: (index) => root.itemActivated(index)
     }
 
     DragHandler {

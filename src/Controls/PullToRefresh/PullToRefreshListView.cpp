@@ -1,5 +1,7 @@
 #include "PullToRefreshListView.h"
 
+#include <algorithm>
+
 #include "platform/Clock.h"
 
 #include <QMetaObject>
@@ -242,6 +244,21 @@ void PullToRefreshListView::OnManipulationCompleted()
     // A finished mouse pull must not make the next touch pull count as a mouse drag.
     m_isManipulatingWithMouse = false;
     raiseProgress(0);
+}
+
+double PullToRefreshListView::scrolledByWheel(double offset, double angleDeltaY, double pixelDeltaY, double minOffset,
+                                             double maxOffset)
+{
+    // Wheel deltas grow downwards as negative numbers; the content then moves up.
+    const double step = pixelDeltaY != 0.0 ? -pixelDeltaY : -angleDeltaY / 120.0 * WheelNotchDistance;
+    return std::clamp(offset + step, minOffset, std::max(minOffset, maxOffset));
+}
+
+double PullToRefreshListView::scrolledByPages(double offset, int pages, double viewport, double minOffset,
+                                              double maxOffset)
+{
+    const double page = std::max(viewport - PageOverlap, PageOverlap);
+    return std::clamp(offset + pages * page, minOffset, std::max(minOffset, maxOffset));
 }
 
 } // namespace Veltora::Controls

@@ -97,6 +97,16 @@ public:
     // The mouse drag's simulated overscroll for a cumulative vertical travel.
     static double mouseContentOffset(double cumulativeY);
 
+    // The wheel and the keys scroll by steady steps, never past the list's ends: a wheel notch
+    // (120 eighths of a degree) moves WheelNotchDistance, a touchpad its own pixels, a page the
+    // viewport less one PageOverlap, so the line at the edge stays in sight.
+    static constexpr double WheelNotchDistance = 120.0;
+    static constexpr double PageOverlap = 40.0;
+    Q_INVOKABLE static double scrolledByWheel(double offset, double angleDeltaY, double pixelDeltaY, double minOffset,
+                                              double maxOffset);
+    Q_INVOKABLE static double scrolledByPages(double offset, int pages, double viewport, double minOffset,
+                                              double maxOffset);
+
 signals:
     void Changed();
     void StateChanged();

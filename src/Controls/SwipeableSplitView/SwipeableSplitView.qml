@@ -17,6 +17,33 @@ Item {
     readonly property real paneWidth: overlay ? control.OpenPaneLength
                                               : (control && control.IsPaneOpen ? control.OpenPaneLength : control ? control.CompactPaneLength : 0)
 
+    // The pane's drawn width. Only opening and closing the pane animate it; a change of display
+    // mode (the window's first layout, a resize) takes effect at once, so the first frame already
+    // shows the menu as it stays.
+    property real shownPaneWidth: paneWidth
+    property int laidOutMode: -1
+    property bool laidOutOpen: false
+    onPaneWidthChanged: {
+        const mode = control ? control.DisplayMode : -1
+        const open = control ? control.IsPaneOpen : false
+        paneWidthAnimation.stop()
+        if (mode === laidOutMode && open !== laidOutOpen) {
+            paneWidthAnimation.to = paneWidth
+            paneWidthAnimation.start()
+        } else {
+            shownPaneWidth = paneWidth
+        }
+        laidOutMode = mode
+        laidOutOpen = open
+    }
+    NumberAnimation {
+        id: paneWidthAnimation
+        target: root
+        property: "shownPaneWidth"
+        duration: 200
+        easing.type: Easing.OutCubic
+    }
+
     Item {
         id: contentHost
         anchors.fill: parent
@@ -47,14 +74,13 @@ Item {
     Rectangle {
         id: paneRoot
         objectName: "PaneRoot"
-        width: root.overlay ? root.control.OpenPaneLength : root.paneWidth
+        width: root.shownPaneWidth
         height: parent.height
         x: root.overlay && root.control ? root.control.TranslateX : 0
         color: root.paneColor
         clip: true
         visible: root.overlay ? (root.control && root.control.TranslateX > root.control.PanAreaInitialTranslateX) : true
         children: root.pane ? [root.pane] : []
-        Behavior on width { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
 
         DragHandler {
             id: paneDrag
@@ -162,6 +188,8 @@ Item {
         connectStoryboards()
         if (!control)
             return
+        laidOutMode = control.DisplayMode
+        laidOutOpen = control.IsPaneOpen
         control.StoryboardsKnown = true
         control.OnPaneRootLoaded(menuCount, menuSelectedIndex)
     }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls as Q
 import QtQuick.Controls.Universal
 import Veltora 1.0
 import ".."
@@ -46,7 +47,82 @@ Item {
             item: itemRoot.item
             page: itemRoot.page
         }
-        // Rating, reply, edit, go-to and menu buttons go here.
+        // The comment's own actions: rating, reply, edit, the jumps between a reply and the
+        // comment it answers, and its menu.
+        Row {
+            objectName: "CommentActions"
+            spacing: 2
+            readonly property color ink: itemRoot.Universal.foreground
+            // Small buttons: a comment's actions must not take more room than its text.
+            component ActionButton: ToolButton {
+                implicitWidth: 34
+                implicitHeight: 30
+                padding: 4
+                font.pixelSize: 15
+            }
+            ActionButton {
+                objectName: "RateDown"
+                text: "\u2212"
+                onClicked: itemRoot.page.RateDown_Click(itemRoot.item)
+            }
+            Label {
+                objectName: "Rating"
+                anchors.verticalCenter: parent.verticalCenter
+                text: itemRoot.item ? itemRoot.item.ComRating : ""
+                font.bold: true
+            }
+            ActionButton {
+                objectName: "RateUp"
+                text: "+"
+                onClicked: itemRoot.page.RateUp_Click(itemRoot.item)
+            }
+            ActionButton {
+                objectName: "Reply"
+                visible: itemRoot.item ? itemRoot.item.repVis === Visibility.Visible : false
+                contentItem: Icon { name: "replies"; color: parent.parent.ink; implicitWidth: 16; implicitHeight: 16 }
+                onClicked: itemRoot.page.ReplyTo_Click(itemRoot.item)
+            }
+            ActionButton {
+                objectName: "Edit"
+                visible: itemRoot.item ? itemRoot.item.caneditVis === Visibility.Visible : false
+                text: "\u270E"
+                onClicked: itemRoot.page.Edit_Click(itemRoot.item)
+            }
+            ActionButton {
+                objectName: "GoToParent"
+                visible: itemRoot.item ? itemRoot.item.ComParent !== "" && itemRoot.item.ComParent !== "0" : false
+                contentItem: Icon { name: "up"; color: parent.parent.ink; implicitWidth: 16; implicitHeight: 16 }
+                onClicked: itemRoot.page.GoToParentComment(itemRoot.item)
+            }
+            ActionButton {
+                objectName: "GoToChild"
+                opacity: itemRoot.item ? itemRoot.item.childOp : 0
+                enabled: opacity > 0
+                contentItem: Icon { name: "up"; rotation: 180; color: parent.parent.ink; implicitWidth: 16; implicitHeight: 16 }
+                onClicked: itemRoot.page.GoToChildComment(itemRoot.item)
+            }
+            ActionButton {
+                objectName: "MoreButton"
+                contentItem: Icon { name: "more"; color: parent.parent.ink; implicitWidth: 16; implicitHeight: 16 }
+                onClicked: moreMenu.popup()
+                onPressAndHold: itemRoot.page.cm_hold()
+                Q.Menu {
+                    id: moreMenu
+                    Q.MenuItem {
+                        objectName: "CopyCommentLink"
+                        text: "Скопировать ссылку"
+                        onTriggered: itemRoot.page.CopyCommentLink(itemRoot.item ? itemRoot.item.ComID : "")
+                    }
+                    Q.MenuItem {
+                        objectName: "DeleteComment"
+                        visible: itemRoot.item ? itemRoot.item.canDelete === Visibility.Visible : false
+                        height: visible ? implicitHeight : 0
+                        text: "Удалить"
+                        onTriggered: itemRoot.page.DeleteComment(itemRoot.item)
+                    }
+                }
+            }
+        }
     }
     Rectangle {
         anchors.bottom: parent.bottom

@@ -1,20 +1,25 @@
 #pragma once
 
+#include "CommentServer.h"
 #include "Views/PostViewModels.h"
 #include "Controls/SimplePopup/SimplePopup.h"
 #include "data/CommentsSchema.h"
 #include "data/NewsSchema.h"
+#include "data/PictureItem.h"
+#include "data/ServerRecords.h"
 #include "data/ObservableCollection.h"
 #include "data/ViewTypes.h"
 #include "platform/CommandBar.h"
 #include "platform/Page.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
+#include <QUrl>
 
 #include <optional>
 
@@ -211,6 +216,116 @@ private:
     bool link = false; // a link is being resolved: a second tap waits for it
 
     // ---- members of the bars, links, form and comment actions go below this line
+    Q_PROPERTY(double SendButtonOpacity READ SendButtonOpacity NOTIFY FormChanged)
+    Q_PROPERTY(int SendButtonShade READ SendButtonShade NOTIFY FormChanged)
+    Q_PROPERTY(int AttachButtonShade READ AttachButtonShade NOTIFY FormChanged)
+
+public:
+    // Bars and article actions (ArticleDetailBars.cpp). Awaitable for tests; the buttons start them.
+    QCoro::Task<> FavoriteArticle();
+    void ShareArticle();
+    void OpenArticleInBrowser();
+    void CopyArticleLink();
+    QCoro::Task<> ToFirstComment();
+    QCoro::Task<> ToLastComment();
+    // The notice "Подел." shows once the title and the link are on the clipboard.
+    static QString SharedNoticeText();
+
+    // Pictures, links and comment navigation (ArticleDetailLinks.cpp).
+    Q_INVOKABLE void PostContent_ImageTapped(const QString &url);
+    Q_INVOKABLE void CommentImageTapped(QObject *comment, const QString &url);
+    Q_INVOKABLE void HTMLViewer_LinkClick(const QString &address);
+    Q_INVOKABLE void GoToParentComment(QObject *sender) { goToParentComment(sender); }
+    Q_INVOKABLE void GoToChildComment(QObject *sender) { goToChildComment(sender); }
+    Q_INVOKABLE void CopyCommentLink(const QString &cid);
+    QCoro::Task<> followLink(QString address);
+    QCoro::Task<> goToParentComment(QObject *sender);
+    QCoro::Task<> goToChildComment(QObject *sender);
+    // The site's own host, compared ignoring case.
+    static bool isSiteLink(const QUrl &url);
+
+    // The comment form (ArticleDetailForm.cpp).
+    enum class ButtonShade { Transparent = 0, Low = 1, Medium = 2 };
+    double SendButtonOpacity() const { return m_sendButtonOpacity; }
+    int SendButtonShade() const { return int(m_sendShade); }
+    int AttachButtonShade() const { return int(m_attachShade); }
+    QString replyToId() const { return _replytoid; }
+    QString editId() const { return _editid; }
+    bool isButtonPressed() const { return _isButtonPressed; }
+    Q_INVOKABLE void txtNewComment_TextChanging(const QString &text);
+    Q_INVOKABLE void txtNewComment_GotFocus();
+    Q_INVOKABLE void txtNewComment_LostFocus();
+    Q_INVOKABLE void SendButton_PointerEntered();
+    Q_INVOKABLE void SendButton_PointerExited();
+    Q_INVOKABLE void SendButton_PointerPressed();
+    // inside: the release happened over the button (otherwise it is the window's release).
+    Q_INVOKABLE void SendButton_PointerReleased(bool inside) { sendButtonReleased(inside); }
+    Q_INVOKABLE void AttachButton_PointerEntered();
+    Q_INVOKABLE void AttachButton_PointerExited();
+    Q_INVOKABLE void AttachButton_PointerPressed();
+    Q_INVOKABLE void AttachButton_PointerReleased(bool inside);
+    Q_INVOKABLE void ArticleDetail_PointerReleased();
+    Q_INVOKABLE void ReplyTo_Click(QObject *sender);
+    Q_INVOKABLE void Edit_Click(QObject *sender);
+    Q_INVOKABLE void ReplyTo_Cancel();
+    Q_INVOKABLE void RemoveAttachedPicture_Tapped(QObject *sender);
+    Q_INVOKABLE void cm_hold();
+    QCoro::Task<> sendButtonReleased(bool inside);
+    void UnfocusCommentForm();
+    void SetupSendButton(const QString &text);
+    bool CheckSendButtonOpacity() const;
+    void EnablePivotGestures();
+    void DisablePivotGestures();
+    QCoro::Task<> ShowFilePicker();
+
+    // Sending, editing, rating, deleting (ArticleDetailCommentActions.cpp).
+    QCoro::Task<> SendComment();
+    QCoro::Task<> SendComment(QString pid, QString text, QString replyto);
+    QCoro::Task<> EditComment(QString text, QString cid);
+    // True when every attached picture has its address (added to the text to send).
+    QCoro::Task<bool> UploadFile();
+    void commentSent(Data::CommentResponse response);
+    void commentFailed(Data::CommentResponse response);
+    Q_INVOKABLE void RateUp_Click(QObject *sender);
+    Q_INVOKABLE void RateDown_Click(QObject *sender);
+    QCoro::Task<> RateComment(QString cid, QString action);
+    void rateSent(const Data::CommentResponse &response, const QString &action);
+    Q_INVOKABLE void DeleteComment(QObject *sender);
+    QCoro::Task<> DeleteComment(QString cid, int previndex);
+
+signals:
+    void FormChanged();
+    // A send's reaction has finished (the reload after a success, the dialog after a failure).
+    void CommentSendFinished(bool sent);
+
+private:
+    static QCoro::Task<> showNotice(QString content, QString title);
+    static QCoro::Task<> showNotice(QString content) { return showNotice(std::move(content), QString()); }
+    Platform::AppBarButton *favoriteButton() const;
+    QCoro::Task<> scrollToComment(int index);
+    int commentIndex(const QString &cid) const;
+    Data::CommentsSchema *commentAt(int index) const;
+    static void logMarkFailure(const QString &cid, const QString &failure);
+    QQuickItem *currentBox() const;
+    void focusCurrentBox(bool caretToEnd);
+    void setSendButtonOpacity(double opacity);
+    void setShade(ButtonShade &shade, ButtonShade value);
+    QCoro::Task<> afterCommentSent(Data::CommentResponse response);
+    QCoro::Task<> afterCommentFailed(Data::CommentResponse response);
+    QCoro::Task<> rateClicked(QObject *sender, QString action);
+    QCoro::Task<> deleteClicked(QString cid);
+    // The reply or edit target of a comment that takes one (null otherwise; the ids are emptied).
+    const Data::CommentsSchema *takeFormTarget(QObject *sender, const QString &caption);
+    // Posts with the article's progress bar shown; nothing when the page went meanwhile.
+    QCoro::Task<std::optional<CommentServer::Answer>> postShowingProgress(QString path, Platform::FormFields fields,
+                                                                          QString source);
+
+    bool m_favoriteRunning = false;
+    double m_sendButtonOpacity = 0.5;
+    ButtonShade m_sendShade = ButtonShade::Transparent;
+    ButtonShade m_attachShade = ButtonShade::Transparent;
+    // Addresses of attached pictures already uploaded by a send that failed afterwards.
+    QHash<Data::PictureItem *, QString> m_uploadedAddresses;
 };
 
 } // namespace Veltora::Views

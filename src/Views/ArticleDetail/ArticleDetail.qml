@@ -112,7 +112,13 @@ Item {
                 objectName: "CommentGrid"
                 anchors.fill: parent
                 anchors.topMargin: commentsHeader.height + 16
-                anchors.bottomMargin: cb1.visible ? cb1.height : 0
+                anchors.bottomMargin: (cb1.visible ? cb1.height : 0) + commentForm.height
+            }
+            CommentForm {
+                id: commentForm
+                page: layoutRoot.page
+                width: parent.width
+                anchors.bottom: cb1.visible ? cb1.top : parent.bottom
             }
             RetryLine {
                 objectName: "ErrorComments"
@@ -159,7 +165,19 @@ Item {
             }
             Item {
                 objectName: "CommentsItem"
-                Item { id: commentGridPivot; objectName: "CommentGridPivot"; anchors.fill: parent }
+                Item {
+                    id: commentGridPivot
+                    objectName: "CommentGridPivot"
+                    anchors.fill: parent
+                    anchors.bottomMargin: commentFormPivot.height
+                }
+                CommentForm {
+                    id: commentFormPivot
+                    page: layoutRoot.page
+                    pivot: true
+                    width: parent.width
+                    anchors.bottom: parent.bottom
+                }
                 RetryLine {
                     objectName: "ErrorCommentsPivot"
                     visible: layoutRoot.page ? layoutRoot.page.CommentsFailed : false

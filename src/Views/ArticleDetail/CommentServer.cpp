@@ -226,16 +226,6 @@ QString CommentServer::withAddresses(const QString &text, const QStringList &url
 
 // ---- identifiers ----
 
-bool CommentServer::isCommentId(const QString &id)
-{
-    if (id.isEmpty())
-        return false;
-    for (const QChar c : id)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
-}
-
 bool CommentServer::isPositiveNumber(const QString &text)
 {
     bool ok = false;

@@ -91,8 +91,6 @@ public:
 
     // ---- identifiers ----
 
-    // Digits only: the only comment identifiers that may reach an address.
-    static bool isCommentId(const QString &id);
     // A whole number greater than 0.
     static bool isPositiveNumber(const QString &text);
     // The site's page of one comment.
