@@ -462,6 +462,27 @@ private slots:
         shell->setIV(nullptr);
     }
 
+    void backByKeyAndMouseButton_data()
+    {
+        QTest::addColumn<bool>("mouse");
+        QTest::newRow("Alt+Left") << false;
+        QTest::newRow("the mouse's back button") << true;
+    }
+    void backByKeyAndMouseButton()
+    {
+        QFETCH(bool, mouse);
+        QQuickWindow *window = openWindow(1000, 700);
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(feedCount() > 0, Test::LoadTimeoutMs);
+        newsPage()->OnItemSelectionChanged(newsPage()->ViewModel()->ArticleModel()->Items()->get(0));
+        QTRY_COMPARE(App::RootPage->LeftFrame()->SourcePageType(), QStringLiteral("ArticleDetail"));
+        if (mouse)
+            QTest::mouseClick(window, Qt::BackButton, {}, QPoint(window->width() / 2, window->height() / 2));
+        else
+            QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
+        QTRY_COMPARE(App::RootPage->LeftFrame()->SourcePageType(), QStringLiteral("NewsList"));
+    }
+
     void railTooltips()
     {
         QQuickWindow *window = openWindow(1000, 700);

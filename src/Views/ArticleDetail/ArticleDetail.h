@@ -310,6 +310,8 @@ private:
     void focusCurrentBox(bool caretToEnd);
     void setSendButtonOpacity(double opacity);
     void setShade(ButtonShade &shade, ButtonShade value);
+    // Reloads the comments after a change on the server; false when the page went meanwhile.
+    QCoro::Task<bool> reloadComments();
     QCoro::Task<> afterCommentSent(Data::CommentResponse response);
     QCoro::Task<> afterCommentFailed(Data::CommentResponse response);
     QCoro::Task<> rateClicked(QObject *sender, QString action);

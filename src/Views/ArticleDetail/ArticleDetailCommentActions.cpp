@@ -157,6 +157,21 @@ void ArticleDetail::commentSent(Data::CommentResponse response)
     afterCommentSent(response);
 }
 
+QCoro::Task<bool> ArticleDetail::reloadComments()
+{
+    // Only an article with a usable id has comments to reload.
+    if (!CommentServer::isPositiveNumber(_pid))
+        co_return true;
+    QPointer<ArticleDetail> self(this);
+    QPointer<ArticleViewModel> postModel(m_postModels->PostModel());
+    postModel->setProgressBarVisibility(Data::Visibility::Visible);
+    SetCommentsURL();
+    co_await loadAndShow(2, true);
+    if (postModel)
+        postModel->setProgressBarVisibility(Data::Visibility::Collapsed);
+    co_return bool(self);
+}
+
 QCoro::Task<> ArticleDetail::afterCommentSent(Data::CommentResponse response)
 {
     QPointer<ArticleDetail> self(this);
@@ -167,16 +182,9 @@ QCoro::Task<> ArticleDetail::afterCommentSent(Data::CommentResponse response)
     if (m_postModels->SelectedPhotos())
         m_postModels->SelectedPhotos()->clear();
     try {
-        if (CommentServer::isPositiveNumber(_pid)) {
-            QPointer<ArticleViewModel> postModel(m_postModels->PostModel());
-            postModel->setProgressBarVisibility(Data::Visibility::Visible);
-            SetCommentsURL();
-            co_await loadAndShow(2, true);
-            if (!self)
-                co_return;
-            if (postModel)
-                postModel->setProgressBarVisibility(Data::Visibility::Collapsed);
-        }
+        const bool stillHere = co_await reloadComments();
+        if (!stillHere)
+            co_return;
         co_await scrollToComment(commentIndex(response.cid));
     } catch (const std::exception &e) {
         Data::AppLogs::WriteError(QStringLiteral("commentSent"), QStringLiteral("response.cid = ") + response.cid
@@ -309,16 +317,9 @@ QCoro::Task<> ArticleDetail::DeleteComment(QString cid, int previndex)
         co_return;
     }
     try {
-        if (CommentServer::isPositiveNumber(_pid)) {
-            QPointer<ArticleViewModel> postModel(m_postModels->PostModel());
-            postModel->setProgressBarVisibility(Data::Visibility::Visible);
-            SetCommentsURL();
-            co_await loadAndShow(2, true);
-            if (!self)
-                co_return;
-            if (postModel)
-                postModel->setProgressBarVisibility(Data::Visibility::Collapsed);
-        }
+        const bool stillHere = co_await reloadComments();
+        if (!stillHere)
+            co_return;
         // The comment that stood just before the deleted one.
         if (previndex >= 0)
             co_await scrollToComment(previndex);
