@@ -11,16 +11,24 @@ Item {
     property QtObject page
     property bool replies: false
     readonly property QtObject commentsModel: page && page.ViewModel ? page.ViewModel.CommentsModel : null
+    readonly property QtObject loadFailure: commentsModel ? commentsModel.LoadFailure : null
 
-    Component.onCompleted: if (page) page.List_Loaded()
+    Component.onCompleted: { connectFailure(); if (page) page.List_Loaded() }
 
     PullToRefreshListView {
         id: commentsList
         objectName: "CommentsList"
         control: layoutRoot.page ? layoutRoot.page.CommentListControl : null
         anchors.fill: parent
-        anchors.bottomMargin: commandBar.visible ? commandBar.height : 0
+        // The bar's own flag: a hidden page keeps its list's height (and so its place).
+        anchors.bottomMargin: commandBar.model && commandBar.model.Visible ? commandBar.height : 0
         model: layoutRoot.page && layoutRoot.page.DataContext && layoutRoot.commentsModel ? layoutRoot.commentsModel.Comments : null
+        // A later page that failed: the list keeps its comments and says so at its end.
+        footer: ListFailureNotice {
+            failure: layoutRoot.loadFailure
+            atEnd: true
+            width: commentsList.width
+        }
         delegate: CommentListItem {
             page: layoutRoot.page
             showReadState: layoutRoot.replies
@@ -39,6 +47,32 @@ Item {
         visible: layoutRoot.commentsModel && layoutRoot.page.DataContext
                  ? layoutRoot.commentsModel.ProgressBarVisibility === Visibility.Visible : false
     }
+
+    // The first page failed: one line saying why, centred on an empty page, above a saved copy.
+    ListFailureNotice {
+        failure: layoutRoot.loadFailure
+        readonly property bool listEmpty: !commentsList.model || commentsList.view.count === 0
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: listEmpty ? 24 : 0
+        anchors.rightMargin: listEmpty ? 24 : 0
+        y: listEmpty ? Math.max(0, (commentsList.height - height) / 2) : 0
+        z: 3
+    }
+    // Nothing to ask again (offline start): the pull's refresh. (Connections cannot name
+    // upper-case signals.)
+    property QtObject connectedFailure: null
+    function retryByRefresh() { if (page) page.ListView_RefreshCommand() }
+    function connectFailure() {
+        if (connectedFailure === loadFailure)
+            return
+        if (connectedFailure)
+            connectedFailure.RetryRequested.disconnect(retryByRefresh)
+        connectedFailure = loadFailure
+        if (loadFailure)
+            loadFailure.RetryRequested.connect(retryByRefresh)
+    }
+    onLoadFailureChanged: connectFailure()
 
     GoToTopButton {
         objectName: "GoToTop"

@@ -283,6 +283,26 @@ private slots:
         QVERIFY(dialogs->shown.size() <= 1); // at most the offline start's own notice
     }
 
+    void commentStreamFailure()
+    {
+        QQuickWindow *window = openWindow(1000, 700);
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(feedCount() > 0, Test::LoadTimeoutMs);
+        const QString stream = QStringLiteral("/client/main/get_commentlist.php");
+        site->server().setFault(stream, DevServerFault::httpStatus(500, {}, -1));
+        App::RootPage->MenuItemClicked(1);
+        QTRY_COMPARE(App::RootPage->LeftFrame()->SourcePageType(), QStringLiteral("CommentsList"));
+        QQuickItem *line = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((line = shownInWindow(window, QStringLiteral("ListFailureLine"))) && onScreen(window, line),
+                                 Test::LoadTimeoutMs);
+        QCOMPARE(textOf(line), QStringLiteral("Сервер ответил ошибкой"));
+        QVERIFY(screenshot(QStringLiteral("failure-comment-stream")));
+        site->server().clearFaults();
+        click(window, retryOf(line));
+        QTRY_VERIFY_WITH_TIMEOUT(!shownInWindow(window, QStringLiteral("ListFailureLine")), Test::LoadTimeoutMs);
+        QTRY_VERIFY(!site->server().journalFor(stream).isEmpty() && site->server().journalFor(stream).last().status == 200);
+    }
+
     void windowIconAndMinimumSize()
     {
         QQuickWindow *window = openWindow();
