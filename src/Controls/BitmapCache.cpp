@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
+#include <QPointer>
 #include <QtEndian>
 #include <stdexcept>
 
@@ -22,6 +23,20 @@ class CacheProduction : public QObject
     Q_OBJECT
 public:
     bool done = false;
+    // Destroyed to end the download.
+    std::unique_ptr<QObject> downloadOwner = std::make_unique<QObject>();
+    QList<QPointer<const QObject>> requesters;
+    bool anonymousRequest = false;
+
+    void requesterGone()
+    {
+        if (anonymousRequest || !downloadOwner)
+            return;
+        for (const auto &r : std::as_const(requesters))
+            if (r)
+                return;
+        downloadOwner.reset();
+    }
 signals:
     void finished();
 };
@@ -132,7 +147,7 @@ bool BitmapCache::IsFileOutOfDate(const QString &path, const QDateTime &expirati
     return info.lastModified() < expirationDate;
 }
 
-QCoro::Task<> BitmapCache::EnsureFilesAsync(QUrl uri)
+QCoro::Task<> BitmapCache::EnsureFilesAsync(QUrl uri, const QObject *downloadOwner)
 {
     const QDateTime expirationDate = QDateTime::currentDateTime().addMSecs(-g_cacheDuration.count());
     const QString folder = EnsureCacheFolder();
@@ -140,7 +155,7 @@ QCoro::Task<> BitmapCache::EnsureFilesAsync(QUrl uri)
     const QString mainFile = filePath(folder, BuildFileName(uri, MAXRESOLUTION, MAXRESOLUTION));
     if (IsFileOutOfDate(mainFile, expirationDate)) {
         // A failed renewal keeps whatever was there before, stale or not.
-        if (!co_await BitmapTools::DownloadImageAsync(mainFile, uri))
+        if (!co_await BitmapTools::DownloadImageAsync(mainFile, uri, downloadOwner))
             co_return;
     }
 
@@ -153,29 +168,44 @@ QCoro::Task<> BitmapCache::EnsureFilesAsync(QUrl uri)
 
 namespace {
 
-QCoro::Task<> runProduction(std::shared_ptr<CacheProduction> production, QUrl uri)
+QCoro::Task<> runProduction(std::shared_ptr<CacheProduction> production, QUrl uri, QString key)
 {
     try {
-        co_await BitmapCache::EnsureFilesAsync(uri);
+        co_await BitmapCache::EnsureFilesAsync(uri, production->downloadOwner.get());
     } catch (...) {
         // Every waiter answers from what exists in the folder.
     }
     production->done = true;
+    // A later request starts afresh (this one may have ended early for want of requesters).
+    if (g_running.value(key) == production)
+        g_running.remove(key);
     emit production->finished();
 }
 
 } // namespace
 
-QCoro::Task<QUrl> BitmapCache::GetImageUriAsync(QUrl uri, int maxWidth, int maxHeight)
+QCoro::Task<QUrl> BitmapCache::GetImageUriAsync(QUrl uri, int maxWidth, int maxHeight, const QObject *requester)
 {
     const QString key = BuildKey(uri);
     std::shared_ptr<CacheProduction> production = g_running.value(key);
-    if (!production) {
+    const bool starts = !production;
+    if (starts) {
         production = std::make_shared<CacheProduction>();
         g_running.insert(key, production);
         ++g_productions;
-        runProduction(production, uri);
     }
+    if (requester) {
+        production->requesters.append(QPointer<const QObject>(requester));
+        std::weak_ptr<CacheProduction> weak = production;
+        QObject::connect(requester, &QObject::destroyed, production.get(), [weak]() {
+            if (auto p = weak.lock())
+                p->requesterGone();
+        });
+    } else {
+        production->anonymousRequest = true;
+    }
+    if (starts)
+        runProduction(production, uri, key);
     if (!production->done)
         co_await qCoro(production.get(), &CacheProduction::finished);
     if (g_running.value(key) == production)

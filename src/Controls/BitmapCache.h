@@ -6,6 +6,8 @@
 #include <QSizeF>
 #include <QString>
 #include <QUrl>
+
+class QObject;
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -28,7 +30,10 @@ public:
     // A file:// address of the cached file of the size class that maxWidth and
     // maxHeight select, or an empty address when that file does not exist after
     // the attempt to produce it. Throws only when the cache folder cannot be made.
-    static QCoro::Task<QUrl> GetImageUriAsync(QUrl uri, int maxWidth, int maxHeight);
+    // When every request for a picture named its requester and all of them have gone, the
+    // download of that picture ends: nothing waits on behalf of controls that went.
+    static QCoro::Task<QUrl> GetImageUriAsync(QUrl uri, int maxWidth, int maxHeight,
+                                              const QObject *requester = nullptr);
 
     // Deletes the cached files created before now minus duration (all without one).
     static QCoro::Task<> ClearCacheAsync(std::optional<std::chrono::milliseconds> duration = std::nullopt);
@@ -36,8 +41,9 @@ public:
     static std::chrono::milliseconds CacheDuration();
     static void setCacheDuration(std::chrono::milliseconds duration);
 
-    // Makes the "L" and "M" files of the picture fresh.
-    static QCoro::Task<> EnsureFilesAsync(QUrl uri);
+    // Makes the "L" and "M" files of the picture fresh. The download ends early when
+    // downloadOwner (if given) is destroyed.
+    static QCoro::Task<> EnsureFilesAsync(QUrl uri, const QObject *downloadOwner = nullptr);
     // A missing file is out of date; otherwise its last write before the expiration date.
     static bool IsFileOutOfDate(const QString &filePath, const QDateTime &expirationDate);
     // The cache folder, created on demand; throws std::runtime_error when it cannot be.

@@ -142,10 +142,10 @@ bool BitmapTools::IsGifImage(QImageReader &decoder)
     return decoder.format().compare("gif", Qt::CaseInsensitive) == 0;
 }
 
-QCoro::Task<bool> BitmapTools::DownloadImageAsync(QString filePath, QUrl uri)
+QCoro::Task<bool> BitmapTools::DownloadImageAsync(QString filePath, QUrl uri, const QObject *owner)
 {
     // The status is not examined: an error page fails the picture check.
-    const Platform::HttpResponse response = co_await Platform::Http::getPicture(uri);
+    const Platform::HttpResponse response = co_await Platform::Http::getPicture(uri, owner);
     if (response.tooLarge)
         Data::AppLogs::WriteError(QStringLiteral("BitmapTools.DownloadImageAsync"), response.errorText);
     if (!response.transportOk() || response.body.isEmpty())

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 class QImageReader;
+class QObject;
 class QThreadPool;
 
 namespace Veltora::Controls {
@@ -21,8 +22,9 @@ public:
     // Downloads the picture at uri into filePath. True when the body is a
     // picture and was written. The target is replaced atomically only on
     // success, so a failed renewal keeps the earlier file and a crash leaves
-    // at most a stray temporary file, never a half-written target.
-    static QCoro::Task<bool> DownloadImageAsync(QString filePath, QUrl uri);
+    // at most a stray temporary file, never a half-written target. The download ends
+    // when owner (if given) is destroyed.
+    static QCoro::Task<bool> DownloadImageAsync(QString filePath, QUrl uri, const QObject *owner = nullptr);
 
     // Writes into targetFile the picture of sourceFile scaled to fit within
     // maxWidth x maxHeight, aspect kept, never enlarged. A GIF, or a picture

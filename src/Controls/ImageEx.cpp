@@ -147,7 +147,7 @@ QCoro::Task<> ImageEx::LoadFromCacheAsync(QUrl uri, quint64 request, bool refres
     const int h = int(m_currentSize.height());
     QUrl local;
     try {
-        local = co_await BitmapCache::GetImageUriAsync(uri, w, h);
+        local = co_await BitmapCache::GetImageUriAsync(uri, w, h, this);
     } catch (...) {
         local = QUrl();
     }

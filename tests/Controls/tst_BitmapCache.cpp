@@ -132,6 +132,54 @@ private slots:
         QCOMPARE(gets("photo-1-3000x1000.jpg"), 1);
     }
 
+    // A stalled download ends once every requester that named itself has gone; one
+    // request without a requester, or one requester still there, keeps it going.
+    void downloadEndsWithItsRequesters_data()
+    {
+        QTest::addColumn<int>("requesters");
+        QTest::addColumn<bool>("anonymousToo");
+        QTest::addColumn<int>("destroyed");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("the one requester goes") << 1 << false << 1 << true;
+        QTest::newRow("both requesters go") << 2 << false << 2 << true;
+        QTest::newRow("one of two goes") << 2 << false << 1 << false;
+        QTest::newRow("a request without a requester") << 1 << true << 1 << false;
+    }
+    void downloadEndsWithItsRequesters()
+    {
+        QFETCH(int, requesters);
+        QFETCH(bool, anonymousToo);
+        QFETCH(int, destroyed);
+        QFETCH(bool, ends);
+        server->setFault(QStringLiteral("/images/"), DevServerFault::stall());
+        const QUrl uri = picture("photo-2-1200x800.jpg");
+        std::vector<std::unique_ptr<QObject>> owners;
+        std::vector<QCoro::Task<QUrl>> waits;
+        for (int i = 0; i < requesters; ++i) {
+            owners.push_back(std::make_unique<QObject>());
+            waits.push_back(BitmapCache::GetImageUriAsync(uri, 500, 300, owners.back().get()));
+        }
+        if (anonymousToo)
+            waits.push_back(BitmapCache::GetImageUriAsync(uri, 500, 300));
+        QTRY_COMPARE(gets("photo-2-1200x800.jpg"), 1);
+        for (int i = 0; i < destroyed; ++i)
+            owners[i].reset();
+        if (ends) {
+            QTRY_VERIFY(std::all_of(waits.begin(), waits.end(), [](const auto &t) { return t.isReady(); }));
+            for (auto &t : waits)
+                QCOMPARE(QCoro::waitFor(std::move(t)), QUrl());
+            // The next request starts afresh.
+            server->clearFaults();
+            QVERIFY(request(uri, 500, 300).isLocalFile());
+        } else {
+            QCoreApplication::processEvents();
+            QVERIFY(std::none_of(waits.begin(), waits.end(), [](const auto &t) { return t.isReady(); }));
+            // The server lets go: everything ends.
+            server.reset();
+            QTRY_VERIFY(std::all_of(waits.begin(), waits.end(), [](const auto &t) { return t.isReady(); }));
+        }
+    }
+
     void freshness_data()
     {
         QTest::addColumn<int>("ageHours");

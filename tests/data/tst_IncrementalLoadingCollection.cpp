@@ -49,10 +49,8 @@ protected:
             script.pop_front();
         if (step.outcome == Outcome::Wait) {
             const QPointer<QObject> self(this);
-            QTimer timer;
-            timer.setSingleShot(true);
-            timer.start(0);
-            co_await qCoro(&timer, &QTimer::timeout);
+            // Not the timer's signal itself: its private argument arrives as a null reference.
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
             // Like a real collection, a fake one destroyed meanwhile is not touched.
             if (!self)
                 co_return std::nullopt;

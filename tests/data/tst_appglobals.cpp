@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <array>
+
 using namespace Veltora::Data;
 using Veltora::Platform::ConnectivityLevel;
 using Veltora::Test::TestEnvironment;
@@ -59,27 +61,33 @@ private slots:
     {
         QFETCH(QString, key);
         QFETCH(int, which);
-        const Getter getters[] = {&AppGlobals::IsRotateLock, &AppGlobals::IsPushEnabled, &AppGlobals::IsTilesEnabled};
-        const Setter setters[] = {&AppGlobals::setIsRotateLock, &AppGlobals::setIsPushEnabled, &AppGlobals::setIsTilesEnabled};
+        // Chosen once: GCC 12 with the sanitizers at -O1 misreads the row index when it indexes
+        // arrays of member pointers again after each check.
+        const std::array<std::pair<Getter, Setter>, 3> switches{{{&AppGlobals::IsRotateLock, &AppGlobals::setIsRotateLock},
+                                                                 {&AppGlobals::IsPushEnabled, &AppGlobals::setIsPushEnabled},
+                                                                 {&AppGlobals::IsTilesEnabled, &AppGlobals::setIsTilesEnabled}}};
+        QVERIFY(which >= 0 && which < int(switches.size()));
+        const Getter get = switches[std::size_t(which)].first;
+        const Setter set = switches[std::size_t(which)].second;
         TestEnvironment env;
         AppGlobals &g = AppGlobals::Current();
 
-        QVERIFY(!(g.*getters[which])()); // absent: false
-        (g.*setters[which])(true);
+        QVERIFY(!(g.*get)()); // absent: false
+        (g.*set)(true);
         QVERIFY(UserSettings::Contains(key));
         QCOMPARE(UserSettings::GetValue(key).typeId(), int(QMetaType::Bool));
         QCOMPARE(UserSettings::GetValue(key), QVariant(true));
-        QVERIFY((g.*getters[which])());
-        (g.*setters[which])(false);
+        QVERIFY((g.*get)());
+        (g.*set)(false);
         QCOMPARE(UserSettings::GetValue(key), QVariant(false));
-        QVERIFY(!(g.*getters[which])());
+        QVERIFY(!(g.*get)());
 
         // The store decides: a value written by someone else is what the next read gives,
         // and a removed key reads as false again.
         UserSettings::AddOrUpdateValue(key, true);
-        QVERIFY((g.*getters[which])());
+        QVERIFY((g.*get)());
         UserSettings::RemoveValue(key);
-        QVERIFY(!(g.*getters[which])());
+        QVERIFY(!(g.*get)());
         QVERIFY(!UserSettings::Contains("IsRotateLock"));
     }
 

@@ -439,18 +439,20 @@ private slots:
     // Stalled pictures, more than the connections Qt opens to one host, hold no data call.
     void stalledPicturesHoldNoDataCall()
     {
-        Veltora::Test::DevServerFixture site(false);
-        QVERIFY(site.ok());
-        site->setFault(QStringLiteral("/images/"), DevServerFault::stall());
+        auto site = std::make_unique<Veltora::Test::DevServerFixture>(false);
+        QVERIFY(site->ok());
+        site->server().setFault(QStringLiteral("/images/"), DevServerFault::stall());
         std::vector<QCoro::Task<HttpResponse>> pictures;
         for (int i = 0; i < 8; ++i)
-            pictures.push_back(Http::getPicture(QUrl(site.url(QStringLiteral("/images/p%1.png").arg(i)))));
-        QTRY_VERIFY(site->journal().size() >= 6);
-        const HttpResponse feed = QCoro::waitFor(Http::get(QUrl(site.url("/client/main/get_all.php?offset=0"))));
+            pictures.push_back(Http::getPicture(QUrl(site->url(QStringLiteral("/images/p%1.png").arg(i)))));
+        QTRY_VERIFY(site->server().journal().size() >= 6);
+        const HttpResponse feed = QCoro::waitFor(Http::get(QUrl(site->url("/client/main/get_all.php?offset=0"))));
         QCOMPARE(feed.status, 200);
-        const HttpResponse form = QCoro::waitFor(Http::postForm(QUrl(site.url("/client/main/process_favorites.php")), {}));
+        const HttpResponse form = QCoro::waitFor(Http::postForm(QUrl(site->url("/client/main/process_favorites.php")), {}));
         QCOMPARE(form.status, 200);
-        site->clearFaults();
+        // A server that stops cuts its stalled connections: the pictures end.
+        site.reset();
+        QTRY_VERIFY(std::all_of(pictures.begin(), pictures.end(), [](const auto &t) { return t.isReady(); }));
     }
 };
 

@@ -145,6 +145,7 @@ public:
     QThread thread;
     QObject *threadContext = nullptr;  // lives in `thread`
     HttpFrontEnd *front = nullptr;     // lives in `thread`
+    QList<QPointer<QTcpSocket>> stalled; // server thread only; hung up when the server stops
     QNetworkAccessManager *pushClient = nullptr;  // lives in `thread`
     QList<DevServerPush> pushes;
 
@@ -455,8 +456,10 @@ void DevServerPrivate::serve(const QHttpServerRequest &request, QTcpSocket *sock
         });
         return;
     }
-    if (stall)
-        return; // the socket stays open and silent
+    if (stall) {
+        stalled.append(target); // the socket stays open and silent
+        return;
+    }
     if (!rawMessage.isEmpty()) {
         socket->write(rawMessage);
         if (hangUp)
@@ -491,6 +494,9 @@ DevServer::DevServer(const QString &dataDir, QObject *parent)
 DevServer::~DevServer()
 {
     d->onServerThread([this] {
+        for (const QPointer<QTcpSocket> &socket : std::as_const(d->stalled))
+            if (socket)
+                socket->abort();
         delete d->front;
         d->front = nullptr;
         delete d->threadContext;

@@ -62,7 +62,7 @@ struct DevServerFault
         Delay,      // the normal answer after `delayMs`, without blocking other requests
         Drop,       // close the connection without an answer
         Body,       // 200 with exactly `body`
-        Stall,      // never answers; the connection stays open until the server stops
+        Stall,      // never answers; the connection stays open until the server stops (then it is cut)
         Huge,       // 200 with `size` bytes, the length announced or (announce false) not
         Truncate,   // 200 announcing twice the length of `body`, then `body` and a hang-up
     };
