@@ -1,6 +1,7 @@
 #include "App.h"
 
 #include "MainPage.h"
+#include "Controls/ThemeAwareGrid/ThemeAwareGrid.h"
 #include "Views/ArticleDetail/ArticleDetail.h"
 #include "Views/ViewsQmlTypes.h"
 #include "data/AppGlobals.h"
@@ -99,6 +100,8 @@ App::App(QQmlEngine *engine, QObject *parent) : QObject(parent), m_engine(engine
 
     if (Data::UserSettings::Contains(QStringLiteral("Theme")))
         Platform::Theme::instance().applySetting(Data::UserSettings::GetValue(QStringLiteral("Theme")));
+    // The shell's grids follow the same theme, so the settings show the one in effect.
+    Controls::ThemeProxyClass::instance().setTheme(int(Platform::Theme::instance().RequestedTheme()));
     Data::ShellServices::setRequestedThemeProvider([] { return Platform::Theme::instance().IsDark(); });
 
     connect(&Platform::SystemNavigationManager::instance(), &Platform::SystemNavigationManager::BackRequested, this,

@@ -97,15 +97,17 @@ QString ShellViewModel::SelectedPageType() const
     return m_selected ? m_selected->PageType() : QString();
 }
 
+MenuItem *firstMenuItemFor(Data::ObservableCollection<MenuItem> &items, const QString &pageType)
+{
+    for (const auto &item : items.items())
+        if (item->PageType() == pageType)
+            return item.data();
+    return nullptr;
+}
+
 void ShellViewModel::setSelectedPageType(const QString &pageType)
 {
-    MenuItem *found = nullptr;
-    for (const auto &item : m_menuItems->items())
-        if (item->PageType() == pageType) {
-            found = item.data();
-            break;
-        }
-    setSelectedMenuItem(found);
+    setSelectedMenuItem(firstMenuItemFor(*m_menuItems, pageType));
 }
 
 bool MainPage::isSignedIn(const std::optional<Data::CurrentUser> &user)

@@ -78,6 +78,9 @@ private:
     double m_borderOpacity = 0.0;
 };
 
+// The first menu item that opens the page type, or null.
+MenuItem *firstMenuItemFor(Data::ObservableCollection<MenuItem> &items, const QString &pageType);
+
 // A command for a button: an action and a condition.
 class Command : public QObject
 {

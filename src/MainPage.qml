@@ -9,7 +9,7 @@ ThemeAwareGrid {
     objectName: "MainGrid"
     property QtObject page
     anchors.fill: parent
-    appTheme: Theme.IsDark ? 2 : 1
+    appTheme: Theme.RequestedTheme
     // Keys that no control took end here: Esc closes what lies over the page.
     focus: true
     Keys.onEscapePressed: (event) => { event.accepted = page ? page.EscapePressed() : false }

@@ -1,5 +1,6 @@
 #include "ShellControlsQmlTypes.h"
 
+#include "DatePicker/DatePicker.h"
 #include "GoToTopButton/GoToTopButton.h"
 #include "MoreButton/MoreButton.h"
 #include "PullToRefresh/PullToRefreshListView.h"
@@ -45,6 +46,7 @@ void registerShellControlsQmlTypes()
     qmlRegisterType<SimplePopup>(uri, 1, 0, "SimplePopupControl");
     qmlRegisterType<MoreButton>(uri, 1, 0, "MoreButtonControl");
     qmlRegisterType<Platform::IconItem>(uri, 1, 0, "Icon");
+    qmlRegisterType<DatePicker>(uri, 1, 0, "DatePickerModel");
     qmlRegisterUncreatableType<Platform::CommandBar>(uri, 1, 0, "CommandBarModel", QStringLiteral("made by a page"));
     qmlRegisterUncreatableType<Platform::AppBarButton>(uri, 1, 0, "AppBarButton", QStringLiteral("made by a page"));
     qmlRegisterUncreatableType<Platform::NavigationFrame>(uri, 1, 0, "NavigationFrame", QStringLiteral("made by a page"));
@@ -61,6 +63,7 @@ void registerShellControlsQmlTypes()
         {"ListFailureNotice", "qrc:/Controls/ListFailure/ListFailureNotice.qml"},
         {"SimplePopup", "qrc:/Controls/SimplePopup/SimplePopup.qml"},
         {"ThemeAwareGrid", "qrc:/Controls/ThemeAwareGrid/ThemeAwareGrid.qml"},
+        {"DatePicker", "qrc:/Controls/DatePicker/DatePicker.qml"},
         {"CommandBar", "qrc:/platform/CommandBar.qml"},
         {"NavigationFrameView", "qrc:/platform/NavigationFrameView.qml"},
         {"MessageDialogHost", "qrc:/platform/MessageDialogHost.qml"},

@@ -20,6 +20,10 @@ QString Icons::nameForGlyph(int codePoint)
     case 0xE8FA: return QStringLiteral("signin");
     case 0xE74A: return QStringLiteral("up");
     case 0xE712: return QStringLiteral("more");
+    case 0xE771: return QStringLiteral("personalize");
+    case 0xECA5: return QStringLiteral("tiles");
+    case 0xED0D: return QStringLiteral("notifications");
+    case 0xE946: return QStringLiteral("info");
     case 0xE0A5: return QStringLiteral("favorite");
     case 0xE007: return QStringLiteral("favoritefilled");
     case 0xE72D: return QStringLiteral("share");
@@ -139,6 +143,24 @@ bool Icons::paths(const QString &name, QPainterPath &s, QPainterPath &f)
     } else if (name == QLatin1String("more")) {
         for (int x : {5, 12, 19})
             f.addEllipse(QPointF(x, 12), 1.6, 1.6);
+    } else if (name == QLatin1String("personalize")) {
+        // A brush over a stroke of paint.
+        s.moveTo(20, 3); s.lineTo(11, 12);
+        s.addRoundedRect(QRectF(7.5, 11, 5, 5), 1.5, 1.5);
+        s.moveTo(9, 16); s.cubicTo(9, 19, 6, 21, 3, 21); s.cubicTo(4, 19, 4, 17, 7.5, 16);
+    } else if (name == QLatin1String("tiles")) {
+        for (const QPointF &corner : {QPointF(3, 3), QPointF(13, 3), QPointF(3, 13), QPointF(13, 13)})
+            s.addRect(QRectF(corner, QSizeF(8, 8)));
+    } else if (name == QLatin1String("notifications")) {
+        s.moveTo(6, 17); s.lineTo(6, 10.5);
+        s.cubicTo(6, 6.5, 8.5, 4, 12, 4); s.cubicTo(15.5, 4, 18, 6.5, 18, 10.5);
+        s.lineTo(18, 17); s.lineTo(20, 19); s.lineTo(4, 19); s.lineTo(6, 17);
+        s.moveTo(10, 21.5); s.lineTo(14, 21.5);
+        s.moveTo(12, 2); s.lineTo(12, 4);
+    } else if (name == QLatin1String("info")) {
+        s.addEllipse(QPointF(12, 12), 9, 9);
+        s.moveTo(12, 10.5); s.lineTo(12, 17);
+        f.addEllipse(QPointF(12, 7.5), 1.2, 1.2);
     } else {
         return false;
     }

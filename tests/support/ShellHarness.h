@@ -9,10 +9,12 @@
 #include "Views/NewsList.h"
 #include "Views/ViewsQmlTypes.h"
 #include "Controls/ImagingQmlTypes.h"
+#include "Controls/ThemeAwareGrid/ThemeAwareGrid.h"
 #include "Controls/ViewerQmlTypes.h"
 #include "data/AppCache.h"
 #include "data/AppGlobals.h"
 #include "data/QmlTypes.h"
+#include "data/ShellServices.h"
 #include "html/HtmlQmlTypes.h"
 #include "platform/AppData.h"
 #include "platform/ConnectionStatus.h"
@@ -26,6 +28,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -66,10 +69,11 @@ public:
     // cleanup(): the shell first, then what it used.
     void tearDown()
     {
-        app.reset();
-        engine.reset();
+        stopApp();
         Platform::Theme::instance().setRequestedTheme(Platform::ElementTheme::Default);
+        Controls::ThemeProxyClass::instance().setTheme(0);
         Platform::ConnectionStatus::setForTests(std::nullopt);
+        Data::ShellServices::setRegisterDeviceHandler({});
         env.reset();
         site.reset();
     }
@@ -86,19 +90,32 @@ public:
             w->resize(width, height);
             if (!QTest::qWaitFor([&] { return w->width() == width; }, LoadTimeoutMs))
                 return false;
+            // Popups (the sign-in dialog) take the mouse only in an active window.
+            w->requestActivate();
+            if (!QTest::qWaitForWindowActive(w))
+                return false;
         }
         return QTest::qWaitFor([this] { return feedShown(); }, LoadTimeoutMs);
     }
 
-    void signIn()
+    void signIn() { storeSignedIn(site->server().customer()); }
+    // A user signed in at an earlier start: the stored record and the credential entry.
+    void storeSignedIn(const DevServerAccount &account)
     {
-        const auto account = site->server().customer();
         Data::CurrentUser user;
         user.ID = account.uid;
         user.Name = account.name;
+        user.UserType = account.moderator ? Data::UserType::Moderator : Data::UserType::Customer;
         Platform::AppData::roamingSettings().setValue(QStringLiteral("HighPriority"), QString::fromUtf8(user.toStoredJson()));
         env->credentials().Add(Platform::CredentialStore::applicationResource(), account.uid, account.token);
     }
+    // The shell and its window go; the server and the folders stay (a restart follows).
+    void stopApp()
+    {
+        app.reset();
+        engine.reset();
+    }
+    QQuickWindow *window() const { return app ? app->window() : nullptr; }
 
     static void goOffline()
     {
@@ -160,6 +177,29 @@ public:
             }
             return true;
         }, 10000);
+    }
+
+    // A named item anywhere in the window, popups included; null when there is none.
+    QQuickItem *find(const QString &name) const { return app && app->window() ? findInWindow(name) : nullptr; }
+
+    // Clicks a named item where a user would; false when it is not shown or not enabled.
+    bool clickNamed(const QString &name) const
+    {
+        QQuickItem *item = find(name);
+        if (!item || !item->isVisible() || !item->isEnabled())
+            return false;
+        // The next frame lays out what changed, so the item is where the user sees it.
+        QSignalSpy drawn(window(), &QQuickWindow::frameSwapped);
+        window()->update();
+        if (!drawn.wait(LoadTimeoutMs))
+            return false;
+        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        // Two clicks in a row are two single clicks, not a double click.
+        QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
+        QTest::mouseMove(window(), centre);
+        QTest::mousePress(window(), Qt::LeftButton, {}, centre);
+        QTest::mouseRelease(window(), Qt::LeftButton, {}, centre);
+        return true;
     }
 
     // Saves the window into build/screenshots/NAME.png (the suites run in build/tests).

@@ -45,8 +45,6 @@ void InterimPage::OnNavigatedTo(const Platform::NavigationEventArgs &args)
 void InterimPage::registerMissingPageTypes()
 {
     const QList<std::pair<QString, QString>> pages = {
-        {QStringLiteral("UserProfile"), QStringLiteral("Профиль")},
-        {QStringLiteral("Settings"), QStringLiteral("Настройки")},
     };
     for (const auto &[type, heading] : pages) {
         if (Platform::NavigationFrame::isPageTypeRegistered(type))

@@ -1,0 +1,260 @@
+#include "AuthPage.h"
+
+#include "App.h"
+#include "data/AppGlobals.h"
+#include "data/AppLogs.h"
+#include "data/JsonReader.h"
+#include "data/ServerCalls.h"
+#include "data/Utility.h"
+#include "platform/AppData.h"
+#include "platform/CredentialStore.h"
+#include "platform/MessageDialog.h"
+#include "platform/ServerAddress.h"
+
+#include <QCoroSignal>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace Veltora::Views {
+
+namespace {
+const QString LoginPath = QStringLiteral("/client/main/login.php");
+const QString LogSource = QStringLiteral("LogIn");
+QPointer<AuthPage> s_current;
+
+QCoro::Task<> showNetworkError()
+{
+    const Platform::MessageDialog dialog(
+        QStringLiteral("Невозможно подключиться к Veltora. Ошибка при отправке запроса на сервер. Пожалуйста попробуйте еще раз"),
+        QStringLiteral("Ошибка сети"));
+    co_await dialog.ShowAsync();
+}
+} // namespace
+
+AuthPage::AuthPage(QObject *parent) : QObject(parent) {}
+
+AuthPage::~AuthPage()
+{
+    if (m_item)
+        m_item->deleteLater();
+}
+
+AuthPage *AuthPage::current()
+{
+    return s_current;
+}
+
+bool AuthPage::notEmpty(const QString &text)
+{
+    if (text.isNull())
+        return false;
+    // Unicode white space, as the platform's pattern matches it (a no-break space too).
+    static const QRegularExpression space(QStringLiteral("(\\s*)"), QRegularExpression::UseUnicodePropertiesOption);
+    QString rest = text;
+    rest.remove(space);
+    return !rest.isEmpty();
+}
+
+Platform::FormFields AuthPage::loginFields(const QString &user, const QString &password)
+{
+    // The script decodes twice: once as a form, once as a query value.
+    return {{QStringLiteral("username"), QString::fromLatin1(QUrl::toPercentEncoding(user))},
+            {QStringLiteral("password"), QString::fromLatin1(QUrl::toPercentEncoding(password))}};
+}
+
+std::optional<Data::CurrentUser> AuthPage::userFromResponse(const Data::LoginResponse &reply)
+{
+    const QString id = Data::Utility::parseUserID(reply.auth_code);
+    const QString password = Data::Utility::parseUserPass(reply.auth_code);
+    // Without the password part nobody could make an authorised call: not a sign-in.
+    if (!reply.auth_code.contains(QStringLiteral("::")) || id.isEmpty() || password.isEmpty())
+        return std::nullopt;
+    Data::CurrentUser user;
+    user.ID = id;
+    user.Password = password;
+    user.Name = reply.name;
+    user.Avatar = reply.avatar;
+    user.UserType = reply.type == QLatin1String("moderator") ? Data::UserType::Moderator : Data::UserType::Customer;
+    return user;
+}
+
+void AuthPage::txtUser_TextChanged(const QString &text)
+{
+    const bool ok = notEmpty(text);
+    if (ok == m_userOk)
+        return;
+    m_userOk = ok;
+    emit StateChanged();
+}
+
+void AuthPage::txtPassword_PasswordChanged(const QString &password)
+{
+    const bool ok = notEmpty(password);
+    if (ok == m_passwordOk)
+        return;
+    m_passwordOk = ok;
+    emit StateChanged();
+}
+
+void AuthPage::ContDial_SizeChanged(double height)
+{
+    const bool always = height < 400;
+    if (always == m_scrollAlways)
+        return;
+    m_scrollAlways = always;
+    emit StateChanged();
+}
+
+void AuthPage::setAttempting(bool on)
+{
+    m_attempting = on;
+    m_progress = on;
+    emit StateChanged();
+}
+
+void AuthPage::ContDial_PrimaryButtonClick(const QString &user, const QString &password)
+{
+    // One attempt at a time: the button is disabled while one runs.
+    if (m_attempting)
+        return;
+    SignIn(user, password);
+}
+
+void AuthPage::LostPasswordButton_Click()
+{
+    Data::Utility::OpenUrl(Platform::serverBase() + QStringLiteral("/wp-login.php?action=lostpassword"));
+}
+
+void AuthPage::RegButton_Click()
+{
+    Data::Utility::OpenUrl(Platform::serverBase() + QStringLiteral("/registration"));
+}
+
+void AuthPage::ContDial_Closed()
+{
+    emit Closed();
+}
+
+QCoro::Task<std::optional<Data::LoginResponse>> AuthPage::LogIn(QString u, QString p)
+{
+    QPointer<AuthPage> self(this);
+    const QString path = LoginPath;
+    Platform::FormFields fields = loginFields(u, p);
+    const QString source = LogSource;
+    const auto reply = co_await Data::ServerCalls::postForm(path, std::move(fields), source);
+    std::optional<Data::LoginResponse> read;
+    if (reply && Data::ServerCalls::isAnswer(*reply)) {
+        QString error;
+        read = Data::Json::read<Data::LoginResponse>(reply->body, &error);
+        if (!read)
+            Data::AppLogs::WriteError(source, QStringLiteral("Unreadable answer: ") + error);
+    } else if (reply) {
+        Data::AppLogs::WriteError(source, QStringLiteral("Status %1").arg(reply->status));
+    }
+    if (!read) {
+        co_await showNetworkError();
+        co_return std::nullopt;
+    }
+    Data::LoginResponse answer;
+    answer.auth_code = read->auth_code.isEmpty() ? QString(QLatin1String("")) : read->auth_code;
+    answer.avatar = read->avatar.isEmpty() ? QString(QLatin1String("")) : read->avatar;
+    answer.code = read->code;
+    answer.name = read->name;
+    answer.msg = read->msg;
+    answer.type = read->type;
+    Q_UNUSED(self);
+    co_return answer;
+}
+
+QCoro::Task<bool> AuthPage::SignIn(QString user, QString password)
+{
+    QPointer<AuthPage> self(this);
+    setAttempting(true);
+    bool signedIn = false;
+    if (notEmpty(user) && notEmpty(password)) {
+        const auto reply = co_await LogIn(user, password);
+        if (reply && reply->code != 0) {
+            Platform::MessageDialog dialog(reply->msg, QStringLiteral("Ошибка авторизации"));
+            dialog.Commands.append({QStringLiteral("Oк"), 0});
+            co_await dialog.ShowAsync();
+        } else if (reply) {
+            if (const auto signedUser = userFromResponse(*reply)) {
+                Data::AppGlobals::Current().setCurrentUser(signedUser);
+                Platform::AppData::roamingSettings().setValue(QStringLiteral("HighPriority"),
+                                                              QString::fromUtf8(signedUser->toStoredJson()));
+                const QString resource = Platform::CredentialStore::applicationResource();
+                const QString id = signedUser->ID;
+                const QString secret = signedUser->Password;
+                co_await Platform::CredentialStore::instance().Add(resource, id, secret);
+                Platform::AppData::SignalDataChanged();
+                signedIn = true;
+            } else {
+                Data::AppLogs::WriteError(LogSource, QStringLiteral("Answer without a password part"));
+                co_await showNetworkError();
+            }
+        }
+    }
+    if (!self)
+        co_return signedIn;
+    setAttempting(false);
+    if (signedIn) {
+        m_signedIn = true;
+        closeFromCode();
+    }
+    co_return signedIn;
+}
+
+void AuthPage::closeFromCode()
+{
+    if (m_item)
+        QMetaObject::invokeMethod(m_item, "close");
+    else
+        emit Closed();
+}
+
+QCoro::Task<bool> AuthPage::ShowAsync(QQmlEngine *engine, QQuickItem *parentItem)
+{
+    QPointer<AuthPage> self(this);
+    if (!engine || !parentItem)
+        co_return false;
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Views/Additions/AuthPage.qml")));
+    QObject *made = component.isReady()
+                        ? component.createWithInitialProperties({{QStringLiteral("page"), QVariant::fromValue<QObject *>(this)},
+                                                                 {QStringLiteral("parent"), QVariant::fromValue<QObject *>(parentItem)}})
+                        : nullptr;
+    if (!made) {
+        Data::AppLogs::WriteError(QStringLiteral("AuthPage"), component.errorString());
+        co_return false;
+    }
+    QQmlEngine::setObjectOwnership(made, QQmlEngine::CppOwnership);
+    m_item = made;
+    m_signedIn = false;
+    QMetaObject::invokeMethod(made, "open");
+    co_await qCoro(this, &AuthPage::Closed);
+    if (!self)
+        co_return false;
+    if (m_item)
+        m_item->deleteLater();
+    m_item = nullptr;
+    co_return m_signedIn;
+}
+
+QCoro::Task<bool> AuthPage::OpenForShell()
+{
+    App *app = App::Current();
+    QQuickWindow *window = app ? app->window() : nullptr;
+    QQmlEngine *engine = window ? qmlEngine(window) : nullptr;
+    if (!window || !engine)
+        co_return false;
+    AuthPage page;
+    s_current = &page;
+    QQuickItem *content = window->contentItem();
+    const bool signedIn = co_await page.ShowAsync(engine, content);
+    co_return signedIn;
+}
+
+} // namespace Veltora::Views
