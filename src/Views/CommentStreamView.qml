@@ -12,7 +12,6 @@ Item {
     property bool replies: false
     readonly property QtObject commentsModel: page && page.ViewModel ? page.ViewModel.CommentsModel : null
     readonly property QtObject loadFailure: commentsModel ? commentsModel.LoadFailure : null
-    readonly property QtObject loadFailure: commentsModel ? commentsModel.LoadFailure : null
 
     Component.onCompleted: { connectFailure(); if (page) page.List_Loaded() }
 
@@ -74,18 +73,6 @@ Item {
             loadFailure.RetryRequested.connect(retryByRefresh)
     }
     onLoadFailureChanged: connectFailure()
-
-    // The first page failed: one line saying why, with the button that asks again.
-    ListFailureNotice {
-        failure: layoutRoot.loadFailure
-        readonly property bool listEmpty: !commentsList.model || commentsList.view.count === 0
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.leftMargin: listEmpty ? 24 : 0
-        anchors.rightMargin: listEmpty ? 24 : 0
-        y: listEmpty ? Math.max(0, (commentsList.height - height) / 2) : 0
-        z: 3
-    }
 
     GoToTopButton {
         objectName: "GoToTop"

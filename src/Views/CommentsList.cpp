@@ -152,9 +152,6 @@ CommentsList::CommentsList(QObject *parent)
 {
     CommentsListViewModel = m_viewModel;
     SetupAppBar();
-    // The failure line's button, when there is no page to ask again: the refresh button's path.
-    connect(m_viewModel->CommentsModel()->LoadFailure(), &Data::ListFailureState::RetryRequested, this,
-            [this] { RefreshComments(); });
 }
 
 void CommentsList::SetupAppBar()

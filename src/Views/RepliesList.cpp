@@ -29,8 +29,6 @@ RepliesList::RepliesList(QObject *parent)
 {
     RepliesListViewModel = m_viewModel;
     SetupAppBar();
-    connect(m_viewModel->CommentsModel()->LoadFailure(), &Data::ListFailureState::RetryRequested, this,
-            [this] { RefreshReplies(); });
 }
 
 void RepliesList::SetupAppBar()
