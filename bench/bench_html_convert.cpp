@@ -6,6 +6,7 @@
 // The corpus is the test server's sample articles (when present), a generated
 // long article, and every .html file of FOLDER when one is given.
 
+#include "BenchCorpus.h"
 #include "html/HtmlToXamlConverter.h"
 
 #include <QDir>
@@ -35,48 +36,6 @@ std::map<std::string, QStringList> &corpora()
 {
     static std::map<std::string, QStringList> c;
     return c;
-}
-
-QStringList sampleArticles()
-{
-    QStringList out;
-    QFile f(QStringLiteral(VELTORA_SOURCE_DIR "/tools/devserver/data/articles.json"));
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
-    const QJsonArray articles = QJsonDocument::fromJson(f.readAll()).array();
-    for (const QJsonValue &a : articles) {
-        QString html = a.toObject().value(QStringLiteral("description")).toString();
-        html.replace(QStringLiteral("{BASE}"), QStringLiteral("http://127.0.0.1:8765"));
-        if (!html.isEmpty())
-            out << html;
-    }
-    return out;
-}
-
-// About 90 000 characters of the markup articles use: headings, styled paragraphs,
-// links, pictures, lists, quotes and a measured table per section.
-QString longArticle()
-{
-    QString html;
-    for (int s = 0; s < 120; ++s) {
-        html += QStringLiteral("<h2>Раздел %1</h2>\n").arg(s);
-        html += QStringLiteral("<p style=\"text-align:justify;font-size:1.1em\">Обновление распространяется "
-                               "<b>постепенно</b>, поэтому <i>не все</i> пользователи получат его сразу. Подробнее "
-                               "<a href=\"/2026/12/post-%1/\">в заметке</a> и на "
-                               "<a href=\"https://example.com/news?id=%1&amp;ref=veltora\">сайте</a>.</p>\n")
-                    .arg(s);
-        html += QStringLiteral("<p><img class=\"aligncenter\" src=\"http://127.0.0.1:8765/images/photo-%1.jpg\" "
-                               "width=\"1600\" height=\"1000\" /></p>\n")
-                    .arg(s);
-        html += QStringLiteral("<ul><li>Быстрее запуск приложений</li><li>Новые <span style=\"color:#c00\">"
-                               "настройки</span> экрана</li><li>Исправления ошибок</li></ul>\n");
-        html += QStringLiteral("<blockquote><p>[bq]Цитата из обсуждения на форуме, с <em>выделением</em>.</p>"
-                               "</blockquote>\n");
-        html += QStringLiteral("<table>\n<tr><td width=\"120\">Модель</td><td width=\"80\">Версия</td></tr>\n"
-                               "<tr><td width=\"120\">Lumia 950</td><td width=\"80\">10.0.%1</td></tr>\n</table>\n")
-                    .arg(s);
-    }
-    return html;
 }
 
 QStringList folderArticles(const QString &dir)
@@ -150,9 +109,9 @@ int main(int argc, char **argv)
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
 
-    if (QStringList s = sampleArticles(); !s.isEmpty())
+    if (QStringList s = BenchCorpus::sampleArticles(); !s.isEmpty())
         corpora()["samples"] = s;
-    corpora()["long"] = QStringList{longArticle()};
+    corpora()["long"] = QStringList{BenchCorpus::longArticle()};
     if (!folder.isEmpty()) {
         if (QStringList f = folderArticles(folder); !f.isEmpty())
             corpora()["folder"] = f;
@@ -185,12 +144,17 @@ int main(int argc, char **argv)
         }
         return bestNs;
     };
+    qint64 oursTotal = 0, qtTotal = 0;
     for (auto &[name, docs] : corpora()) {
         const qint64 ours = best(convertMarkup, docs);
         const qint64 qt = best(qtImport, docs);
+        oursTotal += ours;
+        qtTotal += qt;
         std::printf("%-8s %3lld docs %8.1f KB: markup %8.2f ms, setHtml %8.2f ms, ratio %.2f (below 1: faster)\n",
                     name.c_str(), static_cast<long long>(docs.size()), bytesOf(docs) / 2048.0, ours / 1e6, qt / 1e6,
                     double(ours) / double(qt));
     }
+    // All corpora together, ours against Qt's import.
+    std::printf("ratio %.2f\n", double(oursTotal) / double(qtTotal));
     return 0;
 }

@@ -10,7 +10,7 @@ ScrollableTextBlock {
     property QtObject item
     property QtObject page
     dataContext: item
-    text: item ? item.ComContent : ""
+    text: item ? CommentEditText.shownText(item.ComContent) : ""
     commentID: item ? item.ComID : ""
     fontSize: 15
     Component.onCompleted: textBlock.CommentImageTapped.connect((sender, e) => {

@@ -3,6 +3,7 @@
 #include "Additions/AuthPage.h"
 #include "ArticleDetail/ArticleDetail.h"
 #include "ArticleDetail/PictureThumb.h"
+#include "CommentEditText.h"
 #include "CommentsList.h"
 #include "Interim/InterimPage.h"
 #include "MainPage.h"
@@ -56,6 +57,8 @@ void registerShellQmlTypes()
     qmlRegisterUncreatableType<PostViewModels>("Veltora", 1, 0, "PostViewModels", QStringLiteral("made by the article page"));
     qmlRegisterUncreatableType<InterimPage>("Veltora", 1, 0, "InterimPage", QStringLiteral("made by the frame"));
     qmlRegisterType<PictureThumb>("Veltora", 1, 0, "PictureThumb");
+    qmlRegisterSingletonType<CommentEditText>("Veltora", 1, 0, "CommentEditText",
+                                              [](QQmlEngine *, QJSEngine *) { return new CommentEditText; });
 }
 
 } // namespace Veltora::Views

@@ -3,7 +3,15 @@
 #include "Controls/ImageEx.h"
 #include "framework/Utils.h"
 
+#include <QCursor>
+
 namespace Veltora::Html {
+
+void AnimatedPictureTaps::SetPictureCursor(QQuickItem *image)
+{
+    if (image)
+        image->setCursor(Qt::PointingHandCursor);
+}
 
 void AnimatedPictureTaps::BimapImageLoaded(QQuickItem *image)
 {

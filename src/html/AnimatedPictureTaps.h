@@ -10,6 +10,8 @@ namespace Veltora::Html {
 class AnimatedPictureTaps
 {
 public:
+    // Pictures show the hand cursor while the pointer is over them.
+    static void SetPictureCursor(QQuickItem *image);
     // The picture turned out animated: its play button shows.
     static void BimapImageLoaded(QQuickItem *image);
     void PlayButtonTapped(QQuickItem *image);

@@ -4,12 +4,28 @@
 #include "HtmlUtil.h"
 #include "LinkPolicy.h"
 #include "data/NewsSchema.h"
+#include "platform/Dispatcher.h"
 #include "platform/Theme.h"
 
 #include <QCoroFuture>
 #include <QtConcurrent>
 
 namespace Veltora::Html {
+
+namespace {
+
+// Resumes on the interface thread's next turn, at the high priority the render runs at.
+struct NextTurn
+{
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) const
+    {
+        Platform::Dispatcher::post([h] { h.resume(); }, Platform::Dispatcher::Priority::High);
+    }
+    void await_resume() const noexcept {}
+};
+
+} // namespace
 
 PostItem::PostItem(QQuickItem *parent) : QQuickItem(parent), m_blocks(new PostBlocksModel(this))
 {
@@ -103,7 +119,15 @@ void PostItem::ClearAllControls()
 {
     setHeader(QString(), QString(), QString(), QString(), QString(), QString(), false);
     m_blocks->clear();
-    if (m_scroll) {
+    ScrollToTop();
+}
+
+void PostItem::ScrollToTop()
+{
+    if (!m_scroll)
+        return;
+    // A list view starts above its first block, at its header.
+    if (!QMetaObject::invokeMethod(m_scroll, "positionViewAtBeginning")) {
         m_scroll->setProperty("contentX", 0.0);
         m_scroll->setProperty("contentY", 0.0);
     }
@@ -131,8 +155,19 @@ QCoro::Task<> PostItem::RenderAsync(quint64 generation, QPointer<Data::NewsSchem
     input.hasAttachments = true;
     input.fontSize = m_fontSize;
     input.accent = Platform::Theme::instance().AccentColor();
-    QFuture<QList<PostBlock>> built = QtConcurrent::run([input] { return BuildBlocks(input); });
-    QList<PostBlock> blocks = co_await built;
+    QList<PostBlock> blocks;
+    if (input.content.size() <= InlineRenderLimit) {
+        // A short body converts faster than a hand-over to the pool and back:
+        // it waits only for the event loop, so setting Item still returns at once.
+        const NextTurn turn;
+        co_await turn;
+        if (!self || self->m_generation != generation || !record)
+            co_return;
+        blocks = BuildBlocks(input);
+    } else {
+        QFuture<QList<PostBlock>> built = QtConcurrent::run([input] { return BuildBlocks(input); });
+        blocks = co_await built;
+    }
     // A later value (or the control's end) replaces this render.
     if (!self || self->m_generation != generation || !record)
         co_return;
@@ -140,8 +175,7 @@ QCoro::Task<> PostItem::RenderAsync(quint64 generation, QPointer<Data::NewsSchem
               record->UserName(), QString(record->Date()).remove(QStringLiteral("Опубликовано ")), true);
     m_blocks->setBlocks(std::move(blocks));
     setRendering(false);
-    if (m_scroll)
-        m_scroll->polish();
+    ScrollToTop();
     emit PostLoaded(this);
 }
 

@@ -100,6 +100,7 @@ public:
     Q_INVOKABLE void hyperlink_Click(const QString &name);
     Q_INVOKABLE void Image_Tapped(QQuickItem *image, int row);
     Q_INVOKABLE void Image_BimapImageLoaded(QQuickItem *image);
+    Q_INVOKABLE void SetPictureCursor(QQuickItem *image) { AnimatedPictureTaps::SetPictureCursor(image); }
     Q_INVOKABLE void PlayButton_Tapped(QQuickItem *image);
 
     // The body of one article as blocks: convert, split at line breaks, move
@@ -128,6 +129,9 @@ public:
     // The 11 characters after the first "/vi/"; empty when there are fewer.
     static QString YoutubeId(const QString &address);
 
+    // Bodies up to this many characters are converted on the interface thread.
+    static constexpr qsizetype InlineRenderLimit = 16 * 1024;
+
     static QString emptyPicture() { return QStringLiteral("ms-appx:///Assets/1x1.png"); }
 
 signals:
@@ -151,6 +155,7 @@ private:
     QCoro::Task<> RenderAsync(quint64 generation, QPointer<Data::NewsSchema> record);
     void OnItemChanged();
     void ClearAllControls();
+    void ScrollToTop();
     void setHeader(const QString &title, const QString &category, const QString &userId, const QString &avatar,
                    const QString &name, const QString &device, bool hasItem);
     void setRendering(bool v);

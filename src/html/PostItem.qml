@@ -31,7 +31,8 @@ PostItemBase {
         anchors.fill: parent
         clip: true
         model: root.Blocks
-        cacheBuffer: 1600
+        cacheBuffer: 0
+        reuseItems: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { }
 
@@ -43,6 +44,9 @@ PostItemBase {
             visible: root.HasItem
             topPadding: 8
             bottomPadding: 10
+            // The title lays out after the render: a view at its top stays at its top.
+            onHeightChanged: if (!rootScroll.moving && rootScroll.contentY < rootScroll.originY + height)
+                                 rootScroll.positionViewAtBeginning()
 
             Text {
                 id: postTitle
@@ -80,7 +84,7 @@ PostItemBase {
             }
         }
 
-        delegate: Item {
+        delegate: Loader {
             id: block
             required property int index
             required property string kind
@@ -92,16 +96,10 @@ PostItemBase {
             objectName: "Block" + index
             x: root.sideMargin
             width: root.bodyWidth
-            height: loader.item ? loader.item.height : 0
-
-            Loader {
-                id: loader
-                width: parent.width
-                sourceComponent: block.kind === "picture" ? pictureBlock
-                               : block.kind === "video" ? videoBlock
-                               : block.kind === "quote" ? quoteBlock
-                               : textBlock
-            }
+            sourceComponent: kind === "picture" ? pictureBlock
+                           : kind === "video" ? videoBlock
+                           : kind === "quote" ? quoteBlock
+                           : textBlock
 
             Component {
                 id: textBlock
@@ -116,7 +114,6 @@ PostItemBase {
                     color: root.foreground
                     font.pixelSize: root.fontSize
                     onLinkActivated: (link) => root.hyperlink_Click(link)
-                    HoverHandler { cursorShape: parent.hoveredLink ? Qt.PointingHandCursor : Qt.IBeamCursor }
                 }
             }
 
@@ -180,11 +177,11 @@ PostItemBase {
                         visible: width > 0 && height > 0
                         source: block.url
                         Component.onCompleted: {
+                            root.SetPictureCursor(picture)
                             picture.Tapped.connect(() => root.Image_Tapped(picture, block.index))
                             picture.PlayButtonTapped.connect(() => root.PlayButton_Tapped(picture))
                             picture.BimapImageLoaded.connect(() => root.Image_BimapImageLoaded(picture))
                         }
-                        HoverHandler { cursorShape: Qt.PointingHandCursor }
                     }
                 }
             }

@@ -105,7 +105,12 @@ void RichTextWriter::WriteInlines(const XmlNode *parent, QString &out) const
 void RichTextWriter::WriteInline(const XmlNode *n, QString &out) const
 {
     if (n->isText()) {
-        out += n->text().toHtmlEscaped();
+        QString text = n->text().toHtmlEscaped();
+        // Rich text drops white space at a line's start: a list's em-space indent
+        // is written as no-break spaces, which it keeps.
+        if (text.contains(QChar(0x2003)))
+            text.replace(QChar(0x2003), QStringLiteral("\u00a0\u00a0\u00a0"));
+        out += text;
         return;
     }
     if (!n->isElement() || n->namespaceUri() != HtmlToXamlConverter::XamlNamespace())

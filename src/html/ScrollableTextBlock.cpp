@@ -246,6 +246,8 @@ void ScrollableTextBlock::ParseText(const QString &text)
     const QList<Data::Photo> list = photos();
     const QRectF window = Controls::WindowBounds::current();
     GenAttachmentsRichTextBlock(list, FirstLayoutWidth(window.width(), level()));
+    // The mosaic's cells get their size and follow the control's own width at once.
+    Cs_SizeChanged();
 }
 
 double ScrollableTextBlock::FirstLayoutWidth(double windowWidth, int level)

@@ -103,6 +103,7 @@ public:
     Q_INVOKABLE void OnUrlClick(const QString &url);
     Q_INVOKABLE void OnCommentImageTapped(QQuickItem *image);
     Q_INVOKABLE void Image_BimapImageLoaded(QQuickItem *image);
+    Q_INVOKABLE void SetPictureCursor(QQuickItem *image) { AnimatedPictureTaps::SetPictureCursor(image); }
     Q_INVOKABLE void PlayButton_Tapped(QQuickItem *image);
     // The control's width changed: the mosaic follows it.
     Q_INVOKABLE void Cs_SizeChanged();

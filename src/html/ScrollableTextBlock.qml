@@ -29,7 +29,6 @@ ScrollableTextBlockBase {
                 font.pixelSize: root.fontSize
                 font.family: root.fontFamily.length > 0 ? root.fontFamily : Qt.application.font.family
                 onLinkActivated: (link) => root.OnUrlClick(link)
-                HoverHandler { cursorShape: parent.hoveredLink ? Qt.PointingHandCursor : Qt.IBeamCursor }
             }
         }
 
@@ -69,11 +68,11 @@ ScrollableTextBlockBase {
                             stretch: ImageExBase.UniformToFill
                             source: cell.modelData.url
                             Component.onCompleted: {
+                                root.SetPictureCursor(picture)
                                 picture.Tapped.connect(() => root.OnCommentImageTapped(picture))
                                 picture.PlayButtonTapped.connect(() => root.PlayButton_Tapped(picture))
                                 picture.BimapImageLoaded.connect(() => root.Image_BimapImageLoaded(picture))
                             }
-                            HoverHandler { cursorShape: Qt.PointingHandCursor }
                         }
                     }
                 }

@@ -3,7 +3,7 @@
 #include "DevServerFixture.h"
 #include "TestEnvironment.h"
 #include "Views/ArticleDetail/ArticleTexts.h"
-#include "Views/ArticleDetail/CommentEditText.h"
+#include "Views/CommentEditText.h"
 #include "Views/ArticleDetail/CommentServer.h"
 #include "Views/ArticleDetail/PictureAttachments.h"
 #include "platform/ConnectionStatus.h"

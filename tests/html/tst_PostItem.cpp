@@ -1,6 +1,7 @@
 #include "html/HtmlQmlTypes.h"
 #include "html/PostItem.h"
 #include "html/RichTextWriter.h"
+#include "Controls/ImageEx.h"
 #include "data/NewsSchema.h"
 
 #include "TestEnvironment.h"
@@ -10,6 +11,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTextDocument>
+#include <QThreadPool>
 #include <QtTest>
 
 using namespace Veltora;
@@ -36,7 +38,7 @@ QString describe(const QList<PostBlock> &blocks)
             QTextDocument doc;
             doc.setHtml(b.text);
             QString plain = doc.toPlainText();
-            plain.replace(QLatin1Char('\n'), QLatin1Char('/'));
+            plain.replace(QLatin1Char('\n'), b.kind == Kind::Table ? QLatin1Char('|') : QLatin1Char('/'));
             out << PostBlock::kindName(b.kind) + QLatin1Char(' ') + plain;
         }
         }
@@ -122,6 +124,19 @@ private slots:
             << "<p><img src='http://youtube.com/vi/abcdefghijk/0.jpg'></p>"
             << QList<Data::Photo>{photo("http://h/videounavailable.jpg", 480, 360)}
             << "picture http://h/videounavailable.jpg 480x360";
+        QTest::newRow("nested list items on their own lines")
+            << "<ul><li>a<ul><li>b</li></ul></li></ul>" << none
+            << QStringLiteral("paragraph %1\u2022 a; paragraph %2\u2022 b").arg(QString(3, QLatin1Char(' ')), QString(6, QLatin1Char(' ')));
+        QTest::newRow("definition list keeps term and definition apart")
+            << QString::fromUtf8("<dl><dt>Термин</dt><dd>Определение</dd></dl>") << none
+            << QString::fromUtf8("paragraph Термин; paragraph Определение");
+        QTest::newRow("pre keeps its lines and indentation")
+            << "<pre>a\n  b</pre>" << none << "paragraph a/  b";
+        QTest::newRow("script text never shows") << "<script>if(a<b){}</script><p>b</p>" << none << "paragraph b";
+        QTest::newRow("table passes through whole")
+            << "<table><tr><td>a</td><td>b</td></tr><tr><td>c</td><td>d</td></tr></table>" << none
+            << "table |a|b|c|d|";
+        QTest::newRow("reference decoded once") << "<p>&amp;lt; &lt;b&gt;</p>" << none << "paragraph &lt; <b>";
     }
     void blocks()
     {
@@ -133,6 +148,122 @@ private slots:
         input.attachments = photos;
         input.hasAttachments = true;
         QCOMPARE(describe(PostItem::BuildBlocks(input)), expected);
+    }
+
+    // A picture inside a link follows the link when tapped.
+    void pictureInsideLink()
+    {
+        Test::TestEnvironment env(QStringLiteral("http://127.0.0.1:8080"));
+        PostItem::RenderInput input;
+        input.content = QStringLiteral("<p><a href='/?p=5'><img src='http://h/p.jpg'></a></p>");
+        input.attachments = {photo("http://h/p.jpg", 100, 50)};
+        input.hasAttachments = true;
+        const QList<PostBlock> blocks = PostItem::BuildBlocks(input);
+        QCOMPARE(describe(blocks), QStringLiteral("picture http://h/p.jpg 100x50"));
+        PostItem post;
+        post.Blocks()->setBlocks(blocks);
+        QSignalSpy links(&post, &PostItem::HyperlinkClick);
+        QSignalSpy pictures(&post, &PostItem::ImageTapped);
+        Controls::ImageEx image;
+        post.Image_Tapped(&image, 0);
+        QCOMPARE(pictures.count(), 0);
+        QCOMPARE(links.count(), 1);
+        QCOMPARE(links.at(0).at(1).value<Html::HyperlinkClickEventArgs>().NavigationUri,
+                 QUrl(QStringLiteral("http://127.0.0.1:8080/?p=5")));
+    }
+
+    void linkNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("raised"); // empty: no event
+        QTest::newRow("absolute") << "https://example.com/a?b=1" << "https://example.com/a?b=1";
+        QTest::newRow("site relative") << "/2026/12/post" << "http://127.0.0.1:8080/2026/12/post";
+        QTest::newRow("empty name") << "" << "";
+        QTest::newRow("script address") << "javascript:alert(1)" << "";
+    }
+    void linkNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, raised);
+        Test::TestEnvironment env(QStringLiteral("http://127.0.0.1:8080"));
+        PostItem post;
+        QSignalSpy links(&post, &PostItem::HyperlinkClick);
+        post.hyperlink_Click(name);
+        QCOMPARE(links.count(), raised.isEmpty() ? 0 : 1);
+        if (!raised.isEmpty())
+            QCOMPARE(links.at(0).at(1).value<Html::HyperlinkClickEventArgs>().NavigationUri.toString(), raised);
+    }
+
+    // Play button, playing picture, still picture: only a tap that starts or
+    // stops nothing reaches the page.
+    void tapSequence_data()
+    {
+        QTest::addColumn<QString>("steps");    // p: play button tap, t: picture tap
+        QTest::addColumn<bool>("animated");
+        QTest::addColumn<int>("events");
+        QTest::addColumn<bool>("playing");
+        QTest::newRow("still picture tap raises once") << "t" << false << 1 << false;
+        QTest::newRow("play button starts, its picture tap is ignored") << "pt" << true << 0 << true;
+        QTest::newRow("tap on the playing picture stops it") << "ptt" << true << 0 << false;
+        QTest::newRow("then a tap raises") << "pttt" << true << 1 << false;
+    }
+    void tapSequence()
+    {
+        QFETCH(QString, steps);
+        QFETCH(bool, animated);
+        QFETCH(int, events);
+        QFETCH(bool, playing);
+        PostItem post;
+        PostBlock b;
+        b.kind = Kind::Picture;
+        b.url = QStringLiteral("http://h/a.gif");
+        b.photoWidth = b.photoHeight = 10;
+        post.Blocks()->setBlocks({b});
+        Controls::ImageEx image;
+        connect(&image, &Controls::ImageEx::BimapImageLoaded, &post, [&] { post.Image_BimapImageLoaded(&image); });
+        image.ImageEx_Opened(animated);
+        QCOMPARE(image.PlayButtonVisible(), animated);
+        QSignalSpy tapped(&post, &PostItem::ImageTapped);
+        for (QChar step : steps) {
+            if (step == QLatin1Char('p'))
+                post.PlayButton_Tapped(&image);
+            else
+                post.Image_Tapped(&image, 0);
+        }
+        QCOMPARE(tapped.count(), events);
+        QCOMPARE(image.IsPlaying(), playing);
+        if (events)
+            QCOMPARE(tapped.at(0).at(1).value<Html::ImageTappedEventArgs>().ImageUrl, b.url);
+    }
+
+    // The last value set wins; a render that a later value overtook raises nothing,
+    // and a control destroyed while it renders is not touched.
+    void overlappingRenders()
+    {
+        Data::NewsSchema first, second;
+        first.setTitle(QStringLiteral("first"));
+        first.setContent(QStringLiteral("<p>").repeated(2000) + QStringLiteral("one"));
+        second.setTitle(QStringLiteral("second"));
+        second.setContent(QStringLiteral("<p>two</p>"));
+        PostItem post;
+        QSignalSpy loaded(&post, &PostItem::PostLoaded);
+        post.setItem(&first);
+        post.setItem(&second);
+        QVERIFY(loaded.wait(Test::LoadTimeoutMs));
+        QCOMPARE(post.PostTitle(), QStringLiteral("second"));
+        // Any late answer for the first value would arrive by now.
+        post.setItem(nullptr);
+        post.setItem(&second);
+        QVERIFY(loaded.wait(Test::LoadTimeoutMs));
+        QCOMPARE(loaded.count(), 2);
+        QCOMPARE(post.Blocks()->count(), 1);
+
+        auto *doomed = new PostItem;
+        doomed->setItem(&first);
+        delete doomed;
+        // The abandoned render ends on the pool without touching the control.
+        QThreadPool::globalInstance()->waitForDone(Test::LoadTimeoutMs);
+        QCoreApplication::processEvents();
     }
 
     void shownSize_data()

@@ -129,6 +129,21 @@ private slots:
         QVERIFY(!commentRequests.first().hasQuery(QStringLiteral("offset")));
         QVERIFY(!page->ArticleFailed());
         QVERIFY(!page->CommentsFailed());
+        // The site keeps comments as HTML; the list shows their text, not their markup.
+        QList<QQuickItem *> texts;
+        QList<QQuickItem *> pending{page->commentsList()};
+        while (!pending.isEmpty()) {
+            QQuickItem *next = pending.takeLast();
+            if (next->objectName() == QLatin1String("CommentText"))
+                texts.append(next);
+            pending.append(next->childItems());
+        }
+        QVERIFY(!texts.isEmpty());
+        for (QQuickItem *text : std::as_const(texts)) {
+            const QString shown = text->property("text").toString();
+            QVERIFY2(!shown.isEmpty() && !shown.contains(QLatin1String("<p")) && !shown.contains(QLatin1String("</p>")),
+                     qPrintable(shown));
+        }
         // The post item shows the article's title and body.
         QTRY_COMPARE(page->postItem()->property("PostTitle").toString(), shell.feedArticle(0)->Title());
         QTRY_VERIFY_WITH_TIMEOUT(!page->postItem()->property("Rendering").toBool()

@@ -1,7 +1,7 @@
 #include "ArticleDetail.h"
 
 #include "ArticleTexts.h"
-#include "CommentEditText.h"
+#include "Views/CommentEditText.h"
 #include "PictureAttachments.h"
 #include "data/DeviceTypeHelper.h"
 #include "platform/FilePicker.h"
