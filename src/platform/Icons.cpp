@@ -34,6 +34,9 @@ QString Icons::nameForGlyph(int codePoint)
     case 0xE711: return QStringLiteral("cancel");
     case 0xE105: return QStringLiteral("save");
     case 0xE173: return QStringLiteral("slideshow");
+    case 0xE133: return QStringLiteral("select");
+    case 0xE081: return QStringLiteral("markread");
+    case 0xE107: return QStringLiteral("delete");
     default: return {};
     }
 }
@@ -91,6 +94,19 @@ bool Icons::paths(const QString &name, QPainterPath &s, QPainterPath &f)
     } else if (name == QLatin1String("send")) {
         s.moveTo(3, 4); s.lineTo(21, 12); s.lineTo(3, 20); s.lineTo(6, 12); s.closeSubpath();
         s.moveTo(6, 12); s.lineTo(13, 12);
+    } else if (name == QLatin1String("select")) {
+        s.addRect(QRectF(3.5, 3.5, 7, 7));
+        s.addRect(QRectF(3.5, 13.5, 7, 7));
+        s.moveTo(13, 7); s.lineTo(21, 7);
+        s.moveTo(13, 17); s.lineTo(21, 17);
+    } else if (name == QLatin1String("markread")) {
+        s.moveTo(3, 13); s.lineTo(9, 19); s.lineTo(21, 5);
+    } else if (name == QLatin1String("delete")) {
+        s.moveTo(3, 6); s.lineTo(21, 6);
+        s.moveTo(9, 6); s.lineTo(9, 3); s.lineTo(15, 3); s.lineTo(15, 6);
+        s.moveTo(5.5, 6); s.lineTo(7, 21); s.lineTo(17, 21); s.lineTo(18.5, 6);
+        s.moveTo(10, 10); s.lineTo(10, 17);
+        s.moveTo(14, 10); s.lineTo(14, 17);
     } else if (name == QLatin1String("cancel")) {
         s.moveTo(5, 5); s.lineTo(19, 19);
         s.moveTo(19, 5); s.lineTo(5, 19);

@@ -158,6 +158,27 @@ public:
         return nullptr;
     }
 
+    // For screenshots: waits a while for the pictures in view to arrive (some may never).
+    void settlePictures() const
+    {
+        [[maybe_unused]] const bool all = QTest::qWaitFor([this] {
+            QList<QQuickItem *> pending{app->window()->contentItem()};
+            const QRectF window(0, 0, app->window()->width(), app->window()->height());
+            while (!pending.isEmpty()) {
+                QQuickItem *next = pending.takeLast();
+                pending.append(next->childItems());
+                if (!next->inherits("Veltora::Controls::ImageEx") || !next->isVisible() || next->width() <= 0)
+                    continue;
+                if (next->property("Source").toString().isEmpty())
+                    continue;
+                if (next->mapRectToScene(QRectF(0, 0, next->width(), next->height())).intersects(window)
+                    && !next->property("HasContent").toBool())
+                    return false;
+            }
+            return true;
+        }, 10000);
+    }
+
     // A named item anywhere in the window, popups included; null when there is none.
     QQuickItem *find(const QString &name) const { return app && app->window() ? findInWindow(name) : nullptr; }
 
