@@ -156,12 +156,8 @@ CommentsList::CommentsList(QObject *parent)
 
 void CommentsList::SetupAppBar()
 {
-    m_cb->setOpacity(0.9);
-    m_cb->setClosedDisplayMode(Data::AppGlobals::Current().IsMobile() ? Platform::CommandBar::ClosedDisplayModeKind::Minimal
-                                                                     : Platform::CommandBar::ClosedDisplayModeKind::Compact);
+    PageHelpers::prepareBar(m_cb);
     m_cb->setVisible(true);
-    m_cb->setVerticalAlignment(Platform::CommandBar::VerticalAlignmentKind::Bottom);
-    m_cb->clearPrimaryCommands();
     auto *refresh = new Platform::AppBarButton(0xE72C, QStringLiteral("Обновить"));
     connect(refresh, &Platform::AppBarButton::Click, this, [this] { RefreshComments(); });
     m_cb->addPrimaryCommand(refresh);

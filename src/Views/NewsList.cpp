@@ -1,6 +1,7 @@
 #include "NewsList.h"
 
 #include "PageAddress.h"
+#include "PageHelpers.h"
 
 #include "App.h"
 #include "data/AppGlobals.h"
@@ -43,12 +44,8 @@ ArticleListPage::ArticleListPage(const QString &pageType, const QUrl &markup, QO
 
 void ArticleListPage::SetupAppBar()
 {
-    m_cb->setOpacity(0.9);
-    m_cb->setClosedDisplayMode(Data::AppGlobals::Current().IsMobile() ? Platform::CommandBar::ClosedDisplayModeKind::Minimal
-                                                                     : Platform::CommandBar::ClosedDisplayModeKind::Compact);
+    PageHelpers::prepareBar(m_cb);
     m_cb->setVisible(true);
-    m_cb->setVerticalAlignment(Platform::CommandBar::VerticalAlignmentKind::Bottom);
-    m_cb->clearPrimaryCommands();
     auto *refresh = new Platform::AppBarButton(0xE72C, QStringLiteral("Обновить"));
     connect(refresh, &Platform::AppBarButton::Click, this, [this] { RefreshMain(); });
     m_cb->addPrimaryCommand(refresh);

@@ -5,6 +5,8 @@
 #include "Controls/ImageViewer/ApplicationView.h"
 #include "Controls/ImageViewer/ImageViewer.h"
 #include "ArticleDetail/CommentServer.h"
+#include "data/AppGlobals.h"
+#include "platform/CommandBar.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -58,6 +60,15 @@ void PageHelpers::copyCommentLink(const QString &cid)
 {
     if (QClipboard *clipboard = QGuiApplication::clipboard())
         clipboard->setText(CommentServer::commentLink(cid));
+}
+
+void PageHelpers::prepareBar(Platform::CommandBar *bar)
+{
+    bar->setOpacity(0.9);
+    bar->setClosedDisplayMode(Data::AppGlobals::Current().IsMobile() ? Platform::CommandBar::ClosedDisplayModeKind::Minimal
+                                                                    : Platform::CommandBar::ClosedDisplayModeKind::Compact);
+    bar->setVerticalAlignment(Platform::CommandBar::VerticalAlignmentKind::Bottom);
+    bar->clearPrimaryCommands();
 }
 
 } // namespace Veltora::Views

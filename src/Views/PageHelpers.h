@@ -6,6 +6,10 @@
 #include <QQuickItem>
 #include <QString>
 
+namespace Veltora::Platform {
+class CommandBar;
+}
+
 namespace Veltora::Views {
 
 // What the reading pages share: the picture viewer they open and close, and the comment link
@@ -22,6 +26,10 @@ public:
     static void closeOpenViewer();
     // Whether the shell's viewer is open.
     static bool viewerOpen();
+
+    // A page's bar before its buttons go in: the look every page's bar has (slightly transparent,
+    // minimal on a phone, compact elsewhere, at the bottom) and no primary commands.
+    static void prepareBar(Platform::CommandBar *bar);
 
     // Puts the comment's link (CommentServer::commentLink) on the clipboard.
     static void copyCommentLink(const QString &cid);

@@ -1,4 +1,5 @@
 #include "RepliesList.h"
+#include "PageHelpers.h"
 
 #include "App.h"
 #include "MainPage.h"
@@ -33,12 +34,8 @@ RepliesList::RepliesList(QObject *parent)
 
 void RepliesList::SetupAppBar()
 {
-    m_cb->setOpacity(0.9);
-    m_cb->setClosedDisplayMode(Data::AppGlobals::Current().IsMobile() ? Platform::CommandBar::ClosedDisplayModeKind::Minimal
-                                                                     : Platform::CommandBar::ClosedDisplayModeKind::Compact);
+    PageHelpers::prepareBar(m_cb);
     m_cb->setVisible(true);
-    m_cb->setVerticalAlignment(Platform::CommandBar::VerticalAlignmentKind::Bottom);
-    m_cb->clearPrimaryCommands();
     const bool selecting = _isSelectionMode;
     const struct
     {

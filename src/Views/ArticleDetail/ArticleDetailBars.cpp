@@ -2,6 +2,7 @@
 
 #include "ArticleTexts.h"
 #include "Views/PageAddress.h"
+#include "Views/PageHelpers.h"
 #include "data/AppGlobals.h"
 #include "data/Network.h"
 #include "data/UserInfo.h"
@@ -24,11 +25,7 @@ constexpr int kRemoveFavoriteGlyph = 0xE007;
 
 void prepareBar(Platform::CommandBar *bar)
 {
-    bar->setOpacity(0.9);
-    bar->setClosedDisplayMode(Data::AppGlobals::Current().IsMobile() ? Platform::CommandBar::ClosedDisplayModeKind::Minimal
-                                                                    : Platform::CommandBar::ClosedDisplayModeKind::Compact);
-    bar->setVerticalAlignment(Platform::CommandBar::VerticalAlignmentKind::Bottom);
-    bar->clearPrimaryCommands();
+    PageHelpers::prepareBar(bar);
     bar->clearSecondaryCommands();
 }
 
