@@ -1,4 +1,5 @@
 #include "FilePicker.h"
+#include "DialogAnswer.h"
 
 #include <QCoroSignal>
 #include <QPointer>
@@ -17,19 +18,6 @@ FilePicker::Picker &testPicker()
     static FilePicker::Picker picker;
     return picker;
 }
-
-// Reports once whichever of the dialog's two answers comes first.
-class PickAnswer : public QObject
-{
-    Q_OBJECT
-public:
-    using QObject::QObject;
-signals:
-    void answered(bool accepted);
-public slots:
-    void accept() { emit answered(true); }
-    void reject() { emit answered(false); }
-};
 } // namespace
 
 QStringList FilePicker::pictureExtensions()
@@ -65,11 +53,11 @@ QCoro::Task<QStringList> FilePicker::PickPictures(QObject *context)
         dialog->setProperty("currentFolder", QUrl::fromLocalFile(pictures));
     if (auto *item = qobject_cast<QQuickItem *>(context); item && item->window())
         dialog->setProperty("parentWindow", QVariant::fromValue(static_cast<QWindow *>(item->window())));
-    auto *answer = new PickAnswer(dialog);
+    auto *answer = new DialogAnswer(dialog);
     QObject::connect(dialog, SIGNAL(accepted()), answer, SLOT(accept()));
     QObject::connect(dialog, SIGNAL(rejected()), answer, SLOT(reject()));
     QMetaObject::invokeMethod(dialog, "open");
-    const bool accepted = co_await qCoro(answer, &PickAnswer::answered);
+    const bool accepted = co_await qCoro(answer, &DialogAnswer::answered);
     QStringList paths;
     if (dialog && accepted) {
         const QList<QUrl> files = dialog->property("selectedFiles").value<QList<QUrl>>();
@@ -84,4 +72,3 @@ QCoro::Task<QStringList> FilePicker::PickPictures(QObject *context)
 
 } // namespace Veltora::Platform
 
-#include "FilePicker.moc"

@@ -6,6 +6,7 @@
 #include "data/AppLogs.h"
 #include "platform/AppData.h"
 #include "platform/Clock.h"
+#include "platform/DialogAnswer.h"
 
 #include <QClipboard>
 #include <QCoroFuture>
@@ -254,21 +255,6 @@ QCoro::Task<bool> ImageViewer::SaveImageAsync()
     co_return co_await copied;
 }
 
-namespace {
-// Reports once whichever of a dialog's two answers comes first.
-class DialogAnswer : public QObject
-{
-    Q_OBJECT
-public:
-    using QObject::QObject;
-signals:
-    void answered(bool accepted);
-public slots:
-    void accept() { emit answered(true); }
-    void reject() { emit answered(false); }
-};
-} // namespace
-
 QCoro::Task<QString> ImageViewer::pickSaveFile(QString suggestedName, QString label, QStringList extensions)
 {
     QQmlEngine *engine = qmlEngine(m_content ? static_cast<QObject *>(m_content) : this);
@@ -290,11 +276,11 @@ QCoro::Task<QString> ImageViewer::pickSaveFile(QString suggestedName, QString la
     dialog->setProperty("selectedFile", QUrl::fromLocalFile(QDir::home().filePath(suggestedName)));
     if (window())
         dialog->setProperty("parentWindow", QVariant::fromValue(static_cast<QWindow *>(window())));
-    auto *answer = new DialogAnswer(dialog);
+    auto *answer = new Platform::DialogAnswer(dialog);
     connect(dialog, SIGNAL(accepted()), answer, SLOT(accept()));
     connect(dialog, SIGNAL(rejected()), answer, SLOT(reject()));
     QMetaObject::invokeMethod(dialog, "open");
-    const bool accepted = co_await qCoro(answer, &DialogAnswer::answered);
+    const bool accepted = co_await qCoro(answer, &Platform::DialogAnswer::answered);
     QString path;
     if (dialog && accepted)
         path = dialog->property("selectedFile").toUrl().toLocalFile();
@@ -346,4 +332,3 @@ QCoro::Task<bool> ImageViewer::ShareImageAsync()
 
 } // namespace Veltora::Controls
 
-#include "ImageViewerCommands.moc"
