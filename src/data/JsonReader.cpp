@@ -302,6 +302,7 @@ bool readOptionalList(QMetaType type, const ListOps &ops, void *data, const QJso
     const QJsonArray array = value.toArray();
     const Scratch scratch(type);
     ops.setEmpty(scratch.data());
+    ops.reserve(scratch.data(), array.size());
     std::optional<Scratch> slot;
     for (const QJsonValue &item : array) {
         if (item.isNull())

@@ -88,6 +88,8 @@ struct ListOps
     void (*appendMove)(void *data, void *element);
     // Makes the list present and empty.
     void (*setEmpty)(void *data);
+    // Makes room for n elements in a present list.
+    void (*reserve)(void *data, qsizetype n);
     bool (*isPresent)(const void *data);
     qsizetype (*size)(const void *data);
     const void *(*at)(const void *data, qsizetype i);
@@ -114,6 +116,7 @@ bool registerList()
         l->append(std::move(*static_cast<T *>(e)));
     };
     ops.setEmpty = [](void *d) { static_cast<L *>(d)->emplace(); };
+    ops.reserve = [](void *d, qsizetype n) { (*static_cast<L *>(d))->reserve(n); };
     ops.isPresent = [](const void *d) { return static_cast<const L *>(d)->has_value(); };
     ops.size = [](const void *d) -> qsizetype {
         const L &l = *static_cast<const L *>(d);
