@@ -29,14 +29,31 @@ public:
         if (equalValues(field, value))
             return false;
         field = value;
-        announce(propertyName);
+        if (!m_unannounced)
+            announce(propertyName);
         return true;
     }
+
+    // While one lives, values are stored without being announced: for filling a record
+    // that nothing can see yet (a reader's fresh record has no listener to tell).
+    class Unannounced
+    {
+    public:
+        explicit Unannounced(BindableBase &record) : m_record(record) { ++m_record.m_unannounced; }
+        ~Unannounced() { --m_record.m_unannounced; }
+        Unannounced(const Unannounced &) = delete;
+        Unannounced &operator=(const Unannounced &) = delete;
+
+    private:
+        BindableBase &m_record;
+    };
 
 signals:
     void PropertyChanged(const QString &propertyName);
 
 private:
+    int m_unannounced = 0;
+
     // OnPropertyChanged for a name in Latin-1; the work is skipped for signals nobody
     // (C++ or QML) listens to.
     void announce(const char *propertyName);

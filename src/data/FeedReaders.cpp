@@ -87,6 +87,7 @@ std::optional<ItemList<NewsSchema>> NewsReader::LoadFeed(const QByteArray &json)
     out.reserve(page->products->size());
     for (const Posts &p : *page->products) {
         auto n = QSharedPointer<NewsSchema>::create();
+        const BindableBase::Unannounced filling(*n);
         n->setPID(p.pid);
         n->setPermaLink(p.permalink);
         n->setTitle(p.name);
@@ -120,6 +121,7 @@ std::optional<ItemList<CommentsSchema>> CommentsReader::LoadFeed(const QByteArra
     out.reserve(page->comments->size());
     for (const Comments &c : *page->comments) {
         auto s = QSharedPointer<CommentsSchema>::create();
+        const BindableBase::Unannounced filling(*s);
         s->setUserID(c.uid);
         s->setPostID(c.pid);
         s->setPostTitle(c.ptitle);

@@ -9,11 +9,46 @@
 #include <QMetaType>
 #include <QString>
 #include <QVariant>
+#include <cstddef>
 #include <optional>
 
 namespace Veltora::Data::Json::Detail {
 
 extern thread_local QString t_lastError;
+
+// Room for one default value of a type: on the stack when it fits, else on the heap.
+class Scratch
+{
+public:
+    explicit Scratch(QMetaType type) : m_type(type), m_data(fits(type) ? type.construct(m_bytes) : type.create()) {}
+    ~Scratch()
+    {
+        if (m_data == m_bytes)
+            m_type.destruct(m_data);
+        else
+            m_type.destroy(m_data);
+    }
+    Scratch(const Scratch &) = delete;
+    Scratch &operator=(const Scratch &) = delete;
+
+    void *data() const { return m_data; }
+    // Back to the default value (after the value was moved out).
+    void reset()
+    {
+        m_type.destruct(m_data);
+        m_type.construct(m_data);
+    }
+
+private:
+    static bool fits(QMetaType type)
+    {
+        return type.sizeOf() <= qsizetype(sizeof(m_bytes)) && type.alignOf() <= qsizetype(alignof(std::max_align_t));
+    }
+
+    alignas(std::max_align_t) unsigned char m_bytes[192];
+    QMetaType m_type;
+    void *m_data;
+};
 
 void fail(QString *error, const QString &why);
 // Puts "name: " before the reason (given and thread's last).

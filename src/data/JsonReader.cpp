@@ -255,19 +255,12 @@ bool isSupportedForWrite(QMetaType type)
     return sequenceOf(type, &seq);
 }
 
-// Puts a default value back into a scratch slot that an element was copied out of.
-void resetSlot(QMetaType type, void *slot)
-{
-    type.destruct(slot);
-    type.construct(slot);
-}
-
 bool readSequence(QMetaType type, const QMetaSequence &seq, void *data, const QJsonValue &value, QString *error)
 {
-    QVariant fresh(type);
+    const Scratch fresh(type);
     if (value.isNull()) {
         type.destruct(data);
-        type.construct(data, fresh.constData());
+        type.construct(data, fresh.data());
         return true;
     }
     if (!value.isArray()) {
@@ -276,18 +269,20 @@ bool readSequence(QMetaType type, const QMetaSequence &seq, void *data, const QJ
     }
     const QMetaType element = seq.valueMetaType();
     const QJsonArray array = value.toArray();
-    QVariant slot(element);
+    std::optional<Scratch> slot;
     for (const QJsonValue &item : array) {
         if (item.isNull())
             continue;
+        if (!slot)
+            slot.emplace(element);
         // The slot is scratch: a failure drops it, so it is filled in place.
-        if (!readValueIn(element, slot.data(), item, error, true))
+        if (!readValueIn(element, slot->data(), item, error, true))
             return false;
-        seq.addValueAtEnd(fresh.data(), slot.constData());
-        resetSlot(element, slot.data());
+        seq.addValueAtEnd(fresh.data(), slot->data());
+        slot->reset();
     }
     type.destruct(data);
-    type.construct(data, fresh.constData());
+    type.construct(data, fresh.data());
     return true;
 }
 
@@ -303,19 +298,21 @@ bool readOptionalList(QMetaType type, const ListOps &ops, void *data, const QJso
     }
     // Fill a scratch list first so that a failure leaves the target alone.
     const QJsonArray array = value.toArray();
-    QVariant scratch(type);
+    const Scratch scratch(type);
     ops.setEmpty(scratch.data());
-    QVariant slot(ops.element);
+    std::optional<Scratch> slot;
     for (const QJsonValue &item : array) {
         if (item.isNull())
             continue;
-        if (!readValueIn(ops.element, slot.data(), item, error, true))
+        if (!slot)
+            slot.emplace(ops.element);
+        if (!readValueIn(ops.element, slot->data(), item, error, true))
             return false;
-        ops.appendMove(scratch.data(), slot.data());
-        resetSlot(ops.element, slot.data());
+        ops.appendMove(scratch.data(), slot->data());
+        slot->reset();
     }
     type.destruct(data);
-    type.construct(data, scratch.constData());
+    type.construct(data, scratch.data());
     return true;
 }
 

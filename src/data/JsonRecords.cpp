@@ -5,9 +5,12 @@
 #include "JsonDetail.h"
 #include "JsonReader.h"
 
+#include <QCborMap>
+#include <QCborValue>
 #include <QHash>
 #include <QMetaProperty>
 #include <QVarLengthArray>
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 
@@ -27,7 +30,6 @@ enum class Kind {
 struct Field
 {
     QMetaProperty prop;
-    QByteArray latin; // the property's name, kept for the key look-up
     QString name;
     QMetaType type;
     Kind kind = Kind::Plain;
@@ -40,13 +42,36 @@ struct Field
     int relative = -1;
 };
 
+// A distinct property name, in the order Qt keeps an object's keys in.
+struct Name
+{
+    QCborValue key;
+    QList<qsizetype> fields; // more than one when a class repeats a base's name
+};
+
 struct Plan
 {
     QList<Field> fields;
+    QList<Name> names;
+    QHash<QString, qsizetype> nameIndex; // into names
     // No two names that are the same ignoring case: a key every field took exactly leaves
     // nothing for a case-blind match.
     bool namesDistinctIgnoringCase = true;
 };
+
+// The names as an object with every one of them holds its keys.
+void orderNames(Plan &plan)
+{
+    QJsonObject all;
+    for (const Field &f : plan.fields)
+        all.insert(f.name, QJsonValue());
+    for (auto it = all.constBegin(); it != all.constEnd(); ++it) {
+        plan.nameIndex.insert(it.key(), plan.names.size());
+        plan.names.append(Name{QCborValue(it.key()), {}});
+    }
+    for (qsizetype i = 0; i < plan.fields.size(); ++i)
+        plan.names[plan.nameIndex.value(plan.fields[i].name)].fields.append(i);
+}
 
 Plan makePlan(const QMetaObject *mo, int first)
 {
@@ -58,8 +83,7 @@ Plan makePlan(const QMetaObject *mo, int first)
             continue;
         Field f;
         f.prop = prop;
-        f.latin = QByteArray(prop.name());
-        f.name = QString::fromLatin1(f.latin);
+        f.name = QString::fromLatin1(prop.name());
         f.type = prop.metaType();
         f.supported = isSupportedForWrite(f.type);
         f.enclosing = prop.enclosingMetaObject();
@@ -82,6 +106,7 @@ Plan makePlan(const QMetaObject *mo, int first)
         lower << l;
         plan.fields.append(std::move(f));
     }
+    orderNames(plan);
     return plan;
 }
 
@@ -98,16 +123,35 @@ using KeyList = QVarLengthArray<QJsonObject::const_iterator, 32>;
 
 // The key of each field, by the rule of findKey, looking ignoring case only when a key
 // is left that no field took exactly.
+//
+// The object's keys come in Qt's order, the order of plan.names: walking both side by side
+// matches the usual object with one comparison per key and no text made. A key out of
+// step (one the record does not declare, or names the object lacks) is looked up by name.
 KeyList keysFor(const Plan &plan, const QJsonObject &obj)
 {
-    KeyList keys;
-    keys.reserve(plan.fields.size());
+    KeyList keys(plan.fields.size());
+    std::fill(keys.begin(), keys.end(), obj.constEnd());
     qsizetype exact = 0;
-    for (const Field &f : plan.fields) {
-        const auto it = obj.constFind(QLatin1StringView(f.latin));
-        keys.append(it);
-        if (it != obj.constEnd())
+    const auto take = [&](qsizetype name, QJsonObject::const_iterator at) {
+        for (const qsizetype f : plan.names[name].fields) {
+            keys[f] = at;
             ++exact;
+        }
+    };
+    const QCborMap map = QCborMap::fromJsonObject(obj); // shares the object's storage
+    QJsonObject::const_iterator at = obj.constBegin();
+    qsizetype next = 0;
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it, ++at) {
+        const QCborValue key = it.key();
+        if (next < plan.names.size() && key == plan.names[next].key) {
+            take(next++, at);
+            continue;
+        }
+        const auto found = plan.nameIndex.constFind(key.toString());
+        if (found == plan.nameIndex.constEnd())
+            continue;
+        take(*found, at);
+        next = *found + 1;
     }
     if (exact == plan.fields.size() || (exact == obj.size() && plan.namesDistinctIgnoringCase))
         return keys;
@@ -128,30 +172,6 @@ bool readField(const Field &f, void *data, const QJsonValue &value, QString *err
     }
     return readValueIn(f.type, data, value, error, false);
 }
-
-// Scratch room on the stack for one property value.
-struct Slot
-{
-    alignas(std::max_align_t) unsigned char bytes[192];
-    static bool fits(QMetaType type)
-    {
-        return type.sizeOf() <= qsizetype(sizeof(bytes)) && type.alignOf() <= qsizetype(alignof(std::max_align_t));
-    }
-};
-
-class Constructed
-{
-public:
-    Constructed(QMetaType type, Slot &slot) : m_type(type), m_data(slot.bytes) { type.construct(m_data); }
-    ~Constructed() { m_type.destruct(m_data); }
-    Constructed(const Constructed &) = delete;
-    Constructed &operator=(const Constructed &) = delete;
-    void *data() const { return m_data; }
-
-private:
-    QMetaType m_type;
-    void *m_data;
-};
 
 void gadgetCall(const Field &f, void *gadget, QMetaObject::Call call, void *value)
 {
@@ -182,14 +202,13 @@ void writeField(const Field &f, void *gadget, void *value)
         QString current;
         gadgetCall(f, gadget, QMetaObject::ReadProperty, &current);
         if (current.isEmpty() && current.isNull() != text.isNull()) {
-            QString other = makeDifferent(f.type, value).toString();
+            QString other = QStringLiteral("\x01"); // anything not empty
             gadgetCall(f, gadget, QMetaObject::WriteProperty, &other);
         }
         gadgetCall(f, gadget, QMetaObject::WriteProperty, value);
         return;
     }
-    Slot slot;
-    const Constructed current(f.type, slot);
+    const Scratch current(f.type);
     gadgetCall(f, gadget, QMetaObject::ReadProperty, current.data());
     if (f.type.equals(current.data(), value) && writeValue(f.type, current.data()) != writeValue(f.type, value)) {
         QVariant other = makeDifferent(f.type, value);
@@ -233,9 +252,8 @@ bool readGadget(const QMetaObject *mo, void *gadget, const QJsonObject &obj, QSt
         const Field &f = plan.fields[i];
         const QJsonValue value = keys[i].value();
         bool ok = false;
-        if (f.kind != Kind::Current && Slot::fits(f.type) && f.enclosing->d.static_metacall) {
-            Slot slot;
-            const Constructed read(f.type, slot);
+        if (f.kind != Kind::Current && f.enclosing->d.static_metacall) {
+            const Scratch read(f.type);
             ok = readField(f, read.data(), value, error);
             if (ok)
                 writeField(f, gadget, read.data());

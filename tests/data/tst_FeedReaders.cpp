@@ -6,6 +6,7 @@
 #include "data/FeedReaders.h"
 #include "data/HtmlEntities.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace Veltora;
@@ -231,6 +232,27 @@ private slots:
         QVERIFY(c->ComChild().isNull());
         QCOMPARE(c->ComPage(), 0);
         QVERIFY(c->Photos().isEmpty());
+    }
+
+    // The readers fill their records without announcing; what changes afterwards is announced.
+    void readRecordsAnnounceLaterChanges()
+    {
+        const auto news = NewsReader().LoadFeed(j("{'success':1,'products':[") + post("1") + "]}");
+        const auto comments = CommentsReader().LoadFeed(j("{'comments':[{'cid':'9','stat':'read'}]}"));
+        QVERIFY(news && news->size() == 1 && comments && comments->size() == 1);
+        NewsSchema &n = *news->first();
+        CommentsSchema &c = *comments->first();
+        QSignalSpy newsNames(&n, &BindableBase::PropertyChanged);
+        QSignalSpy titleChanged(&n, &NewsSchema::TitleChanged);
+        QSignalSpy commentNames(&c, &BindableBase::PropertyChanged);
+        QSignalSpy backColorChanged(&c, &CommentsSchema::BackColorChanged);
+        n.setTitle(QStringLiteral("Другой заголовок"));
+        c.setStatus(QStringLiteral("unread"));
+        QCOMPARE(newsNames.count(), 1);
+        QCOMPARE(titleChanged.count(), 1);
+        QCOMPARE(commentNames.count(), 1);
+        QCOMPARE(commentNames.first().first().toString(), QStringLiteral("BackColor"));
+        QCOMPARE(backColorChanged.count(), 1);
     }
 
     void pictureVariant_data()

@@ -169,6 +169,18 @@ void TestJsonReader::readingRules_data()
                                                         << QByteArray(R"({"code":"a","Code":"a"})");
     QTest::newRow("twins each take their own key") << "Twins" << QByteArray(R"({"Code":"B","code":"a"})") << true
                                                    << QByteArray(R"({"code":"a","Code":"B"})");
+    // Keys a record lacks between its own, and its own names missing here and there.
+    QTest::newRow("strangers between every declared key") << "Comments"
+        << QByteArray(R"({"a":0,"attachments":[],"cauthor":"A","cavatar":"V","ccontent":"C","cdate":"D","ce":1,"cid":"2",)"
+                      R"("cidx":[1],"clevel":3,"cparent":"0","cphone":"P","crating":-1,"creported":1,"cvoted":1,"itemtype":"comment",)"
+                      R"("pid":"5","ptitle":"T","stat":"s","time":9,"uid":"u","zzz":{}})")
+        << true
+        << QByteArray(R"({"attachments":[],"cauthor":"A","cavatar":"V","ccontent":"C","cdate":"D","ce":1,"cid":"2","clevel":3,)"
+                      R"("cparent":"0","cphone":"P","crating":-1,"creported":1,"cvoted":1,"itemtype":"comment","pid":"5",)"
+                      R"("ptitle":"T","stat":"s","uid":"u"})");
+    QTest::newRow("declared names missing here and there") << "Comments"
+                                                           << QByteArray(R"({"ce":1,"cid":"2","device":"x","stat":"s","uid":"u"})") << true
+                                                           << QByteArray(R"({"ce":1,"cid":"2","stat":"s","uid":"u","cauthor":null,"clevel":0,"attachments":null})");
     QTest::newRow("underscore key") << "LoginResponse" << QByteArray(R"({"auth_code":"12::tok","code":0,"type":"moderator"})")
                                     << true << QByteArray(R"({"auth_code":"12::tok","code":0,"type":"moderator","msg":null})");
 
