@@ -58,8 +58,7 @@ std::optional<ListOps> listOpsFor(QMetaType type);
 bool sequenceOf(QMetaType type, QMetaSequence *out);
 // The key for a property: the exact name wins, else the first key that matches ignoring case.
 QJsonObject::const_iterator findKey(const QJsonObject &obj, const QString &name);
-QString jsonTypeName(const QJsonValue &v);
-bool readInteger(const QJsonValue &v, qint64 min, qint64 max, qint64 *out);
+QString jsonTypeName(QJsonValue::Type type);
 // Integers, floating point, bool and enumerations.
 bool isPlainNumber(QMetaType type);
 bool isSupportedForWrite(QMetaType type);
@@ -71,5 +70,7 @@ bool readOptionalList(QMetaType type, const ListOps &ops, void *data, const QJso
 // readValue; with inPlace the target is scratch (a failure may leave it partly filled),
 // so nested records are filled where they are instead of through a copy.
 bool readValueIn(QMetaType type, void *data, const QJsonValue &value, QString *error, bool inPlace);
+// readValue for text, numbers, bool and enumerations, straight from their place in an object.
+bool readPlainAt(QMetaType type, void *data, QJsonValueConstRef value, QString *error);
 
 } // namespace Veltora::Data::Json::Detail

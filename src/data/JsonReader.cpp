@@ -99,9 +99,9 @@ QJsonObject::const_iterator findKey(const QJsonObject &obj, const QString &name)
     return obj.constEnd();
 }
 
-QString jsonTypeName(const QJsonValue &v)
+QString jsonTypeName(QJsonValue::Type type)
 {
-    switch (v.type()) {
+    switch (type) {
     case QJsonValue::Null: return QStringLiteral("null");
     case QJsonValue::Bool: return QStringLiteral("bool");
     case QJsonValue::Double: return QStringLiteral("number");
@@ -114,8 +114,9 @@ QString jsonTypeName(const QJsonValue &v)
 }
 
 // An integer from a JSON number with an integral value, or from a string
-// holding a decimal integer.
-bool readInteger(const QJsonValue &v, qint64 min, qint64 max, qint64 *out)
+// holding a decimal integer. V: a QJsonValue or a QJsonValueConstRef.
+template<class V>
+bool readInteger(const V &v, qint64 min, qint64 max, qint64 *out)
 {
     if (v.isDouble()) {
         const double d = v.toDouble();
@@ -145,7 +146,8 @@ bool readInteger(const QJsonValue &v, qint64 min, qint64 max, qint64 *out)
     return false;
 }
 
-bool readUnsigned(const QJsonValue &v, quint64 max, quint64 *out)
+template<class V>
+bool readUnsigned(const V &v, quint64 max, quint64 *out)
 {
     qint64 i = 0;
     if (!readInteger(v, 0, std::numeric_limits<qint64>::max(), &i) || quint64(i) > max)
@@ -156,8 +158,8 @@ bool readUnsigned(const QJsonValue &v, quint64 max, quint64 *out)
 
 // Reads a whole number into a field of type I, within I's range (unsigned ones also within
 // what a signed 64-bit number holds).
-template<class I>
-bool readWhole(const QJsonValue &v, void *data)
+template<class I, class V>
+bool readWhole(const V &v, void *data)
 {
     if constexpr (std::is_signed_v<I>) {
         qint64 i = 0;
@@ -264,7 +266,7 @@ bool readSequence(QMetaType type, const QMetaSequence &seq, void *data, const QJ
         return true;
     }
     if (!value.isArray()) {
-        fail(error, QStringLiteral("expected an array, got %1").arg(jsonTypeName(value)));
+        fail(error, QStringLiteral("expected an array, got %1").arg(jsonTypeName(value.type())));
         return false;
     }
     const QMetaType element = seq.valueMetaType();
@@ -293,7 +295,7 @@ bool readOptionalList(QMetaType type, const ListOps &ops, void *data, const QJso
         return true;
     }
     if (!value.isArray()) {
-        fail(error, QStringLiteral("expected an array, got %1").arg(jsonTypeName(value)));
+        fail(error, QStringLiteral("expected an array, got %1").arg(jsonTypeName(value.type())));
         return false;
     }
     // Fill a scratch list first so that a failure leaves the target alone.
@@ -358,6 +360,121 @@ QVariant makeDifferent(QMetaType type, const void *value)
     return QVariant();
 }
 
+enum class Plain { Read, Failed, Not };
+
+// Text, numbers, bool and enumerations (Not for any other type). V: a QJsonValue or a
+// QJsonValueConstRef (a place in an object, read without making a QJsonValue).
+template<class V>
+Plain readPlain(QMetaType type, void *data, const V &value, QString *error)
+{
+    const auto wrongType = [&](const char *expected) {
+        fail(error, QStringLiteral("expected %1, got %2").arg(QLatin1String(expected), jsonTypeName(value.type())));
+        return Plain::Failed;
+    };
+
+    switch (type.id()) {
+    case QMetaType::QString: {
+        QString &s = *static_cast<QString *>(data);
+        if (value.isString()) {
+            s = value.toString();
+        } else if (value.isNull()) {
+            s = QString();
+        } else if (value.isDouble()) {
+            const double d = value.toDouble();
+            const qint64 i = value.toInteger(std::numeric_limits<qint64>::min());
+            if (i != std::numeric_limits<qint64>::min() || d == double(i))
+                s = QString::number(i);
+            else
+                s = QString::number(d, 'g', QLocale::FloatingPointShortest);
+        } else {
+            return wrongType("text");
+        }
+        return Plain::Read;
+    }
+    case QMetaType::Int:
+        if (!readWhole<qint32>(value, data))
+            return wrongType("a 32-bit integer");
+        return Plain::Read;
+    case QMetaType::Short:
+        if (!readWhole<qint16>(value, data))
+            return wrongType("a 16-bit integer");
+        return Plain::Read;
+    case QMetaType::LongLong:
+        if (!readWhole<qint64>(value, data))
+            return wrongType("a 64-bit integer");
+        return Plain::Read;
+    case QMetaType::UInt:
+        if (!readWhole<quint32>(value, data))
+            return wrongType("an unsigned integer");
+        return Plain::Read;
+    case QMetaType::UShort:
+        if (!readWhole<quint16>(value, data))
+            return wrongType("an unsigned integer");
+        return Plain::Read;
+    case QMetaType::ULongLong:
+        if (!readWhole<quint64>(value, data))
+            return wrongType("an unsigned integer");
+        return Plain::Read;
+    case QMetaType::Bool:
+        if (!value.isBool())
+            return wrongType("true or false");
+        *static_cast<bool *>(data) = value.toBool();
+        return Plain::Read;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        double d = 0;
+        if (value.isDouble()) {
+            d = value.toDouble();
+        } else if (value.isString()) {
+            bool ok = false;
+            d = value.toString().trimmed().toDouble(&ok);
+            if (!ok)
+                return wrongType("a number");
+        } else {
+            return wrongType("a number");
+        }
+        if (type.id() == QMetaType::Float)
+            *static_cast<float *>(data) = float(d);
+        else
+            *static_cast<double *>(data) = d;
+        return Plain::Read;
+    }
+    default:
+        break;
+    }
+
+    if (type.flags() & QMetaType::IsEnumeration) {
+        qint64 i = 0;
+        if (readInteger(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), &i)) {
+            storeEnum(type, data, i);
+            return Plain::Read;
+        }
+        if (value.isString()) {
+            if (auto me = metaEnumOf(type)) {
+                bool ok = false;
+                const int v = me->keyToValue(value.toString().toUtf8().constData(), &ok);
+                if (ok) {
+                    storeEnum(type, data, v);
+                    return Plain::Read;
+                }
+            }
+        }
+        return wrongType("an enumeration value");
+    }
+
+    return Plain::Not;
+}
+
+bool readPlainAt(QMetaType type, void *data, QJsonValueConstRef value, QString *error)
+{
+    switch (readPlain(type, data, value, error)) {
+    case Plain::Read: return true;
+    case Plain::Failed: return false;
+    case Plain::Not: break;
+    }
+    return readValueIn(type, data, QJsonValue(value), error, false);
+}
+
 } // namespace Detail
 
 QString lastError()
@@ -380,77 +497,17 @@ bool readValue(QMetaType type, void *data, const QJsonValue &value, QString *err
 bool Detail::readValueIn(QMetaType type, void *data, const QJsonValue &value, QString *error, bool inPlace)
 {
     const auto wrongType = [&](const char *expected) {
-        fail(error, QStringLiteral("expected %1, got %2").arg(QLatin1String(expected), jsonTypeName(value)));
+        fail(error, QStringLiteral("expected %1, got %2").arg(QLatin1String(expected), jsonTypeName(value.type())));
         return false;
     };
 
+    switch (readPlain(type, data, value, error)) {
+    case Plain::Read: return true;
+    case Plain::Failed: return false;
+    case Plain::Not: break;
+    }
+
     switch (type.id()) {
-    case QMetaType::QString: {
-        QString &s = *static_cast<QString *>(data);
-        if (value.isNull()) {
-            s = QString();
-        } else if (value.isString()) {
-            s = value.toString();
-        } else if (value.isDouble()) {
-            const double d = value.toDouble();
-            const qint64 i = value.toInteger(std::numeric_limits<qint64>::min());
-            if (i != std::numeric_limits<qint64>::min() || d == double(i))
-                s = QString::number(i);
-            else
-                s = QString::number(d, 'g', QLocale::FloatingPointShortest);
-        } else {
-            return wrongType("text");
-        }
-        return true;
-    }
-    case QMetaType::Int:
-        if (!readWhole<qint32>(value, data))
-            return wrongType("a 32-bit integer");
-        return true;
-    case QMetaType::Short:
-        if (!readWhole<qint16>(value, data))
-            return wrongType("a 16-bit integer");
-        return true;
-    case QMetaType::LongLong:
-        if (!readWhole<qint64>(value, data))
-            return wrongType("a 64-bit integer");
-        return true;
-    case QMetaType::UInt:
-        if (!readWhole<quint32>(value, data))
-            return wrongType("an unsigned integer");
-        return true;
-    case QMetaType::UShort:
-        if (!readWhole<quint16>(value, data))
-            return wrongType("an unsigned integer");
-        return true;
-    case QMetaType::ULongLong:
-        if (!readWhole<quint64>(value, data))
-            return wrongType("an unsigned integer");
-        return true;
-    case QMetaType::Bool:
-        if (!value.isBool())
-            return wrongType("true or false");
-        *static_cast<bool *>(data) = value.toBool();
-        return true;
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        double d = 0;
-        if (value.isDouble()) {
-            d = value.toDouble();
-        } else if (value.isString()) {
-            bool ok = false;
-            d = value.toString().trimmed().toDouble(&ok);
-            if (!ok)
-                return wrongType("a number");
-        } else {
-            return wrongType("a number");
-        }
-        if (type.id() == QMetaType::Float)
-            *static_cast<float *>(data) = float(d);
-        else
-            *static_cast<double *>(data) = d;
-        return true;
-    }
     case QMetaType::QUrl:
         if (value.isNull()) {
             *static_cast<QUrl *>(data) = QUrl();
@@ -487,25 +544,6 @@ bool Detail::readValueIn(QMetaType type, void *data, const QJsonValue &value, QS
         return true;
     default:
         break;
-    }
-
-    if (type.flags() & QMetaType::IsEnumeration) {
-        qint64 i = 0;
-        if (readInteger(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), &i)) {
-            storeEnum(type, data, i);
-            return true;
-        }
-        if (value.isString()) {
-            if (auto me = metaEnumOf(type)) {
-                bool ok = false;
-                const int v = me->keyToValue(value.toString().toUtf8().constData(), &ok);
-                if (ok) {
-                    storeEnum(type, data, v);
-                    return true;
-                }
-            }
-        }
-        return wrongType("an enumeration value");
     }
 
     if (type.flags() & QMetaType::IsGadget) {

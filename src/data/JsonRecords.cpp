@@ -36,6 +36,7 @@ struct Field
     ListOps list{};
     QMetaSequence sequence;
     bool plainNumber = false; // integers, floating point, bool and enumerations
+    bool plainValue = false; // those and text: read from their place in the object
     bool supported = true; // QObject records: pointers and the like are not part of one
     // For gadgets: the class that declares the property and its index there.
     const QMetaObject *enclosing = nullptr;
@@ -89,6 +90,7 @@ Plan makePlan(const QMetaObject *mo, int first)
         f.enclosing = prop.enclosingMetaObject();
         f.relative = prop.relativePropertyIndex();
         f.plainNumber = isPlainNumber(f.type);
+        f.plainValue = f.plainNumber || f.type.id() == QMetaType::QString;
         if ((f.type.flags() & QMetaType::IsGadget) || f.type.id() == QMetaType::QVariant) {
             f.kind = Kind::Current;
         } else if (auto ops = listOpsFor(f.type)) {
@@ -250,15 +252,15 @@ bool readGadget(const QMetaObject *mo, void *gadget, const QJsonObject &obj, QSt
         if (keys[i] == obj.constEnd())
             continue;
         const Field &f = plan.fields[i];
-        const QJsonValue value = keys[i].value();
         bool ok = false;
         if (f.kind != Kind::Current && f.enclosing->d.static_metacall) {
             const Scratch read(f.type);
-            ok = readField(f, read.data(), value, error);
+            ok = f.plainValue ? readPlainAt(f.type, read.data(), *keys[i], error)
+                              : readField(f, read.data(), keys[i].value(), error);
             if (ok)
                 writeField(f, gadget, read.data());
         } else {
-            ok = readFieldThroughVariant(f, gadget, value, error);
+            ok = readFieldThroughVariant(f, gadget, keys[i].value(), error);
         }
         if (!ok) {
             prefixError(error, f.name);
