@@ -19,6 +19,8 @@ bool PageHelpers::openViewer(QQuickItem *layoutRoot, const QString &content, con
     if (url.isEmpty() || !layoutRoot || !App::RootPage)
         return false;
     auto *viewer = new Controls::ImageViewer;
+    // Owned by the page it shows on: it goes with the page if it is still open then.
+    viewer->setParent(layoutRoot);
     App::RootPage->setIV(viewer);
     Controls::ImageViewer::SetCurrentContent(content);
     Controls::ImageViewer::SetCurrentUri(url);

@@ -4,6 +4,7 @@
 #include "Dispatcher.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QCoroNetworkReply>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
@@ -28,6 +29,8 @@ struct ReplyDeleter
 using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 
 std::chrono::milliseconds g_pictureInactivity{0};
+// Set once the application's managers go: what is asked after that ends at once.
+bool g_closing = false;
 
 QNetworkRequest makeRequest(const QUrl &url)
 {
@@ -110,7 +113,8 @@ QCoro::Task<HttpResponse> finish(QNetworkReply *raw, std::chrono::milliseconds t
     const QString where = Http::redact(reply->url());
     // An inactivity time-out set on the request ends it as cancelled.
     const bool stalled = response.error == QNetworkReply::OperationCanceledError && !transfer->timedOut
-                         && !transfer->tooLarge && !transfer->ownerGone && reply->request().transferTimeout() > 0;
+                         && !transfer->tooLarge && !transfer->ownerGone && !g_closing
+                         && reply->request().transferTimeout() > 0;
     if (transfer->timedOut || stalled) {
         response.timedOut = true;
         response.status = 0;
@@ -132,8 +136,21 @@ QCoro::Task<HttpResponse> finish(QNetworkReply *raw, std::chrono::milliseconds t
     co_return response;
 }
 
+HttpResponse closingResponse()
+{
+    HttpResponse gone;
+    gone.error = QNetworkReply::OperationCanceledError;
+    gone.errorText = QStringLiteral("Cancelled");
+    return gone;
+}
+
 QNetworkAccessManager *makeManager()
 {
+    static const bool endsWithTheApplication = [] {
+        qAddPostRoutine(Http::endAll);
+        return true;
+    }();
+    Q_UNUSED(endsWithTheApplication);
     auto *m = new QNetworkAccessManager;
     if (QCoreApplication *app = QCoreApplication::instance()) {
         if (m->thread() != app->thread())
@@ -158,6 +175,24 @@ QNetworkAccessManager *Http::pictureManager()
     return nam;
 }
 
+void Http::endAll()
+{
+    g_closing = true;
+    for (QNetworkAccessManager *m : {manager(), pictureManager()}) {
+        const auto replies = m->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+        for (QNetworkReply *reply : replies) {
+            if (reply->isRunning())
+                reply->abort();
+        }
+    }
+    // Awaiters resume through queued calls, one hand-over per step of a chain, and no event
+    // loop runs after this: deliver them here so that the chains reach their ends, both the
+    // ones just ended and the ones whose replies ended shortly before.
+    constexpr int ChainSteps = 16;
+    for (int step = 0; step < ChainSteps; ++step)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
+
 void Http::setPictureInactivityTimeoutForTests(std::chrono::milliseconds timeout)
 {
     g_pictureInactivity = timeout;
@@ -166,6 +201,8 @@ void Http::setPictureInactivityTimeoutForTests(std::chrono::milliseconds timeout
 QCoro::Task<HttpResponse> Http::get(QUrl url, std::chrono::milliseconds timeout)
 {
     co_await Dispatcher::resumeOnUiThread();
+    if (g_closing)
+        co_return closingResponse();
     QNetworkReply *reply = manager()->get(makeRequest(url));
     co_return co_await finish(reply, timeout, DataBodyLimit, nullptr);
 }
@@ -174,12 +211,8 @@ QCoro::Task<HttpResponse> Http::getPicture(QUrl url, const QObject *owner)
 {
     QPointer<const QObject> ownerGuard(owner);
     co_await Dispatcher::resumeOnUiThread();
-    if (owner && !ownerGuard) {
-        HttpResponse gone;
-        gone.error = QNetworkReply::OperationCanceledError;
-        gone.errorText = QStringLiteral("Cancelled");
-        co_return gone;
-    }
+    if (g_closing || (owner && !ownerGuard))
+        co_return closingResponse();
     QNetworkRequest request = makeRequest(url);
     const auto inactivity = g_pictureInactivity.count() > 0 ? g_pictureInactivity : PictureInactivityTimeout;
     request.setTransferTimeout(int(inactivity.count()));
@@ -190,6 +223,8 @@ QCoro::Task<HttpResponse> Http::getPicture(QUrl url, const QObject *owner)
 QCoro::Task<HttpResponse> Http::postForm(QUrl url, FormFields fields, std::chrono::milliseconds timeout)
 {
     co_await Dispatcher::resumeOnUiThread();
+    if (g_closing)
+        co_return closingResponse();
     QNetworkRequest request = makeRequest(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     QNetworkReply *reply = manager()->post(request, encodeForm(fields));
@@ -200,6 +235,10 @@ QCoro::Task<HttpResponse> Http::postMultipart(QUrl url, QHttpMultiPart *parts, s
                                               std::function<void(qint64, qint64)> progress)
 {
     co_await Dispatcher::resumeOnUiThread();
+    if (g_closing) {
+        delete parts;
+        co_return closingResponse();
+    }
     QNetworkReply *reply = manager()->post(makeRequest(url), parts);
     parts->setParent(reply);
     if (progress) {

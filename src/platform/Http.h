@@ -60,6 +60,10 @@ public:
 
     static QNetworkAccessManager *manager();
     static QNetworkAccessManager *pictureManager();
+    // Ends every running call and lets what awaits it run to its end; a call made later ends at
+    // once. Runs by itself as the application goes, while its objects still take events: a
+    // reply deleted with its manager never finishes, so its awaiters would stay suspended.
+    static void endAll();
 
     // A picture on the pictures' own connections. The download also ends when owner (if
     // given) is destroyed, so that nothing waits on behalf of a control that has gone.

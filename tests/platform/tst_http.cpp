@@ -454,6 +454,30 @@ private slots:
         site.reset();
         QTRY_VERIFY(std::all_of(pictures.begin(), pictures.end(), [](const auto &t) { return t.isReady(); }));
     }
+
+    // Last, since it ends the calls for the rest of the process: what is still running as the
+    // application goes ends as cancelled, and its awaiters run on, instead of waiting for ever;
+    // later calls end at once.
+    void callsEndWhenTheApplicationGoes()
+    {
+        Veltora::Test::DevServerFixture site(false);
+        QVERIFY(site.ok());
+        site->setFault(QStringLiteral("/images/"), DevServerFault::stall());
+        site->setFault(QStringLiteral("/client/"), DevServerFault::stall());
+        auto picture = Http::getPicture(QUrl(site.url("/images/avatars/0.png")));
+        auto data = Http::get(QUrl(site.url("/client/main/get_all.php?offset=0")));
+        QTRY_COMPARE(site->journal().size(), 2);
+        Http::endAll();
+        QVERIFY(picture.isReady());
+        QVERIFY(data.isReady());
+        for (const HttpResponse &r : {QCoro::waitFor(std::move(picture)), QCoro::waitFor(std::move(data))}) {
+            QVERIFY(!r.transportOk());
+            QCOMPARE(r.error, QNetworkReply::OperationCanceledError);
+        }
+        const HttpResponse later = QCoro::waitFor(Http::get(QUrl(site.url("/client/main/get_all.php?offset=0"))));
+        QCOMPARE(later.error, QNetworkReply::OperationCanceledError);
+        QCOMPARE(site->journal().size(), 2);
+    }
 };
 
 QTEST_GUILESS_MAIN(HttpTest)

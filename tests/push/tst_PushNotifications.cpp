@@ -3,11 +3,11 @@
 // order, and what a toast arriving while the application runs does.
 #include "BusTestSupport.h"
 #include "DevServerFixture.h"
+#include "SignIn.h"
 #include "TestDistributor.h"
 #include "TestEnvironment.h"
 #include "background-task/PushAgent.h"
 #include "data/AppGlobals.h"
-#include "data/CurrentUser.h"
 #include "data/UserSettings.h"
 #include "data/Utility.h"
 #include "platform/ConnectionStatus.h"
@@ -39,14 +39,7 @@ class tst_PushNotifications : public QObject
     std::unique_ptr<BackgroundTaskComponent::PushAgent> agent;
     PushNotifications &push = PushNotifications::Current();
 
-    void signIn(const DevServer::TestAccount &account)
-    {
-        Data::CurrentUser user;
-        user.ID = account.uid;
-        user.Password = account.token;
-        user.Name = account.name;
-        Data::AppGlobals::Current().setCurrentUser(user);
-    }
+    void signIn(const DevServer::TestAccount &account) { Test::signInAs(account); }
     QList<DevServer::JournalEntry> registrations() const { return site->server().journalFor(Register); }
 
 private slots:

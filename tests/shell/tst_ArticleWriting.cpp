@@ -362,6 +362,11 @@ private slots:
         page->CommentImageTapped(c, url);
         QVERIFY(App::RootPage->IV());
         QCOMPARE(Controls::ImageViewer::Photos(), photos);
+
+        // A viewer still open when its page goes goes with it.
+        const QPointer<QObject> left = App::RootPage->IV();
+        shell.stopApp();
+        QVERIFY(!left);
     }
 
     void links_data()

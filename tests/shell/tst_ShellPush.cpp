@@ -3,6 +3,7 @@
 // the article at the comment. The push agent runs in this process on its own bus connection.
 #include "BusTestSupport.h"
 #include "ShellHarness.h"
+#include "SignIn.h"
 #include "TestDistributor.h"
 #include "TestNotificationServer.h"
 #include "background-task/PushAgent.h"
@@ -42,11 +43,7 @@ class tst_ShellPush : public QObject
     }
     void signInWhileRunning(const DevServer::TestAccount &account)
     {
-        Data::CurrentUser user;
-        user.ID = account.uid;
-        user.Password = account.token;
-        user.Name = account.name;
-        Data::AppGlobals::Current().setCurrentUser(user);
+        Test::signInAs(account);
         App::RootPage->SetupCurrentUser(true, false);
     }
 

@@ -49,26 +49,39 @@ Reply SiteState::addComment(const Request &r)
     return Reply::json(commentResponse(authCode, c.cid, 0, QString()));
 }
 
+SiteState::CommentTarget SiteState::commentTarget(const Request &r)
+{
+    CommentTarget t;
+    t.authCode = r.param(QStringLiteral("auth_code"));
+    t.cid = r.param(QStringLiteral("cid"));
+    t.user = authorise(t.authCode);
+    if (!t.user) {
+        t.refusal = t.answer(1, QStringLiteral("Ошибка авторизации"));
+        return t;
+    }
+    t.comment = comment(t.cid);
+    if (!t.comment)
+        t.refusal = t.answer(4, QStringLiteral("Комментарий не найден"));
+    return t;
+}
+
 Reply SiteState::editComment(const Request &r)
 {
-    const QString authCode = r.param(QStringLiteral("auth_code"));
-    const User *u = authorise(authCode);
-    const QString cid = r.param(QStringLiteral("cid"));
-    if (!u)
-        return Reply::json(commentResponse(authCode, cid, 1, QStringLiteral("Ошибка авторизации")));
-    Comment *c = comment(cid);
-    if (!c)
-        return Reply::json(commentResponse(authCode, cid, 4, QStringLiteral("Комментарий не найден")));
+    const CommentTarget t = commentTarget(r);
+    if (t.refusal)
+        return *t.refusal;
+    const User *u = t.user;
+    Comment *c = t.comment;
     if (c->uid != u->uid && !u->moderator())
-        return Reply::json(commentResponse(authCode, cid, 6, QStringLiteral("Вы не можете редактировать этот комментарий")));
+        return t.answer(6, QStringLiteral("Вы не можете редактировать этот комментарий"));
     const QString text = r.param(QStringLiteral("comment"));
     if (text.trimmed().isEmpty())
-        return Reply::json(commentResponse(authCode, cid, 3, QStringLiteral("Комментарий не может быть пустым")));
+        return t.answer(3, QStringLiteral("Комментарий не может быть пустым"));
     // The edited text names every picture the comment keeps.
     QJsonArray attachments;
     c->content = commentHtml(text, &attachments);
     c->attachments = attachments;
-    return Reply::json(commentResponse(authCode, cid, 0, QString()));
+    return t.answer(0, QString());
 }
 
 Reply SiteState::deleteComment(const Request &r)
@@ -94,24 +107,21 @@ Reply SiteState::deleteComment(const Request &r)
 
 Reply SiteState::rateComment(const Request &r)
 {
-    const QString authCode = r.param(QStringLiteral("auth_code"));
-    const User *u = authorise(authCode);
-    const QString cid = r.param(QStringLiteral("cid"));
-    if (!u)
-        return Reply::json(commentResponse(authCode, cid, 1, QStringLiteral("Ошибка авторизации")));
-    Comment *c = comment(cid);
-    if (!c)
-        return Reply::json(commentResponse(authCode, cid, 4, QStringLiteral("Комментарий не найден")));
+    const CommentTarget t = commentTarget(r);
+    if (t.refusal)
+        return *t.refusal;
+    const User *u = t.user;
+    Comment *c = t.comment;
     const QString action = r.param(QStringLiteral("action"));
     if (action != QLatin1String("add") && action != QLatin1String("subtract"))
-        return Reply::json(commentResponse(authCode, cid, 7, QStringLiteral("Неизвестное действие")));
+        return t.answer(7, QStringLiteral("Неизвестное действие"));
     if (c->uid == u->uid)
-        return Reply::json(commentResponse(authCode, cid, 2, QStringLiteral("Вы не можете голосовать за свой комментарий")));
+        return t.answer(2, QStringLiteral("Вы не можете голосовать за свой комментарий"));
     if (c->voters.contains(u->uid))
-        return Reply::json(commentResponse(authCode, cid, 3, QStringLiteral("Вы уже голосовали за этот комментарий")));
+        return t.answer(3, QStringLiteral("Вы уже голосовали за этот комментарий"));
     c->voters.insert(u->uid);
     c->rating += action == QLatin1String("add") ? 1 : -1;
-    return Reply::json(commentResponse(authCode, cid, 0, QString()));
+    return t.answer(0, QString());
 }
 
 Reply SiteState::deleteReply(const Request &r)

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace Veltora::DevServerDetail {
 
@@ -155,6 +156,21 @@ private:
     QString nowText() const;
     QDateTime now() const;
     static QJsonObject commentResponse(const QString &authCode, const QString &cid, int code, const QString &msg);
+    // What a script on one comment acts on: the signed-in user and the comment named by "cid",
+    // or the answer the site refuses with when either is missing.
+    struct CommentTarget
+    {
+        QString authCode;
+        QString cid;
+        const User *user = nullptr;
+        Comment *comment = nullptr;
+        std::optional<Reply> refusal;
+        Reply answer(int code, const QString &msg) const
+        {
+            return Reply::json(commentResponse(authCode, cid, code, msg));
+        }
+    };
+    CommentTarget commentTarget(const Request &r);
     // The part of the list a request asks for by "offset" and "limit".
     static QJsonArray page(const QList<QJsonObject> &all, const Request &r, int defaultPage, bool pageWhenNoOffset);
 
