@@ -109,11 +109,13 @@ int runEmptyWindow(int argc, char **argv, bool controls)
         if (auto *window = qobject_cast<QQuickWindow *>(made))
             watchFrames(window, false);
     });
+    trace("engine");
     if (controls)
         engine.loadData("import QtQuick\nimport QtQuick.Controls\n"
                         "ApplicationWindow { visible: true; width: 1000; height: 700; Label { text: \"Лента\" } }");
     else
         engine.loadData("import QtQuick\nWindow { visible: true; width: 1000; height: 700; Text {} }");
+    trace("window made");
     return QGuiApplication::exec();
 }
 

@@ -220,12 +220,15 @@ void App::RegisterBackgroundTask()
 QCoro::Task<> App::OnLaunched()
 {
     InitializeApp();
-    Data::AppLogs::WriteLog(QStringLiteral("OnLaunched"), QStringLiteral("Start"), QStringLiteral("Error"));
     if (!RootPage) {
         BuildShell();
         // The feed (from its cache) is in place before the window shows: the first frame has it.
         RootPage->ApplyInitialSelection();
     }
+    // No disk work before the first frame: the start goes into the log once the window shows.
+    Platform::FirstFrame::whenShown(this, [] {
+        Data::AppLogs::WriteLog(QStringLiteral("OnLaunched"), QStringLiteral("Start"), QStringLiteral("Error"));
+    });
     activateWindow();
     if (Platform::FirstFrame::isHeld()) {
         Platform::FirstFrame::whenShown(this, [] { OpenPushChannel(); });
@@ -259,7 +262,9 @@ void App::BuildShell()
             delete made;
         } else {
             QQmlEngine::setObjectOwnership(m_window, QQmlEngine::CppOwnership);
-            m_window->setIcon(Platform::applicationIcon());
+            // The task bar's icon is no part of the first frame.
+            QQuickWindow *window = m_window;
+            Platform::FirstFrame::whenShown(window, [window] { window->setIcon(Platform::applicationIcon()); });
             if (QQuickItem *item = page->ensureItem(m_engine)) {
                 item->setParentItem(m_window->contentItem());
                 Controls::Utils::setRootItem(item);

@@ -20,5 +20,15 @@ ApplicationWindow {
     // The shell takes the keyboard: keys no control takes (Esc) reach it.
     onShellChanged: if (shell) { shell.parent = window.contentItem; shell.anchors.fill = window.contentItem; shell.forceActiveFocus() }
 
-    MessageDialogHost {}
+    // The message dialog is made when the first one shows: the first frame has none to draw.
+    property bool dialogShown: false
+    Connections {
+        target: Dialogs
+        function onCurrentChanged() { if (Dialogs.Showing) window.dialogShown = true }
+    }
+    Loader {
+        anchors.fill: parent
+        active: window.dialogShown || Dialogs.Showing
+        source: "qrc:/platform/MessageDialogHost.qml"
+    }
 }

@@ -175,8 +175,11 @@ ThemeAwareGrid {
                             width: 24
                             height: 24
                             fillMode: Image.PreserveAspectCrop
-                            source: mainGrid.page ? (mainGrid.page.CurrentUserAvatar.indexOf("/Assets/") === 0
-                                                     ? "qrc:" + mainGrid.page.CurrentUserAvatar : mainGrid.page.CurrentUserAvatar) : ""
+                            // Read aside, and only while the button shows (signed in).
+                            asynchronous: true
+                            source: mainGrid.page && mainGrid.page.ProfilePageButtonVisible
+                                    ? (mainGrid.page.CurrentUserAvatar.indexOf("/Assets/") === 0
+                                       ? "qrc:" + mainGrid.page.CurrentUserAvatar : mainGrid.page.CurrentUserAvatar) : ""
                         }
                         Label {
                             objectName: "CurrentUserName"

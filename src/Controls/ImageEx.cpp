@@ -3,6 +3,7 @@
 #include "BitmapCache.h"
 #include "framework/WindowBounds.h"
 #include "platform/AppData.h"
+#include "platform/FirstFrame.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -134,7 +135,11 @@ void ImageEx::SetSourceUri(const QUrl &uri)
     }
     if (isHttp(uri)) {
         m_isHttpSource = true;
-        LoadFromCacheAsync(uri, request, false);
+        // A picture is read aside and seldom makes the first frame: looking it up waits for it.
+        Platform::FirstFrame::whenShown(this, [this, uri, request] {
+            if (m_request == request)
+                LoadFromCacheAsync(uri, request, false);
+        });
         return;
     }
     SetImage(resolveAppUri(uri));

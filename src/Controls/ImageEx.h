@@ -83,6 +83,7 @@ public:
     // of the layout neither decode again nor fill the cache with near copies.
     static constexpr int DecodeStep = 32;
     QQuickItem *Image() const;
+    // The play overlay while it shows (it is made when needed), else null.
     QQuickItem *PlayButton() const;
 
     // The layout pass: the area the control may draw in (infinite dimensions allowed).

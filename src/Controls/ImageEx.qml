@@ -57,27 +57,29 @@ ImageExBase {
         }
     }
 
-    PlayButton {
+    // The overlays are made when they show: a list holds many pictures that never need them.
+    Loader {
         anchors.centerIn: parent
         width: root.PlayButtonSize.width
         height: root.PlayButtonSize.height
-        visible: root.HasContent && root.PlayButtonVisible
-        onTapped: root.PlayButtonTapped()
+        active: root.HasContent && root.PlayButtonVisible
+        sourceComponent: PlayButton {
+            onTapped: root.PlayButtonTapped()
+        }
     }
 
-    Item {
+    Loader {
         anchors.centerIn: parent
-        visible: root.ProgressActive
         width: root.ProgressSize.width
         height: root.ProgressSize.height
-        Rectangle {
-            anchors.fill: parent
+        active: root.ProgressActive
+        sourceComponent: Rectangle {
             radius: width / 2
             color: "transparent"
-            border.color: root.ProgressActive ? "#80ffffff" : "transparent"
+            border.color: "#80ffffff"
             border.width: 3
             RotationAnimation on rotation {
-                running: root.ProgressActive
+                running: true
                 from: 0; to: 360; duration: 1000
                 loops: Animation.Infinite
             }

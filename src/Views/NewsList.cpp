@@ -92,9 +92,12 @@ QCoro::Task<> ArticleListPage::navigatedTo(Platform::NavigationEventArgs args)
     _initialized = true;
     m_viewModel->ArticleModel()->SetData(siteAddress(_url), _category);
     m_viewModel->ArticleModel()->setCacheKey(_cacheKey);
-    setDataContext(m_viewModel);
     QPointer<ArticleListPage> self(this);
     co_await m_viewModel->LoadData(Data::Network::isConnected());
+    // The grid takes the list once the first load has settled: online the cached list is
+    // replaced by the paging one at once, and building cards for it first would be wasted.
+    if (self)
+        setDataContext(m_viewModel);
 }
 
 QCoro::Task<> ArticleListPage::RefreshMain()

@@ -1,6 +1,8 @@
 #include "AppIcon.h"
 
 #include <QDir>
+#include <QImageReader>
+#include <QPixmap>
 
 namespace Veltora::Platform {
 
@@ -9,9 +11,12 @@ QIcon applicationIcon()
     QIcon icon;
     const QDir sizes(QStringLiteral(":/icons/hicolor"));
     for (const QString &size : sizes.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString file = sizes.filePath(size + QStringLiteral("/apps/veltora.png"));
-        if (QFile::exists(file))
-            icon.addFile(file);
+        // Read as PNG outright: probing the format would load every picture plugin at start-up.
+        QImageReader reader(sizes.filePath(size + QStringLiteral("/apps/veltora.png")), "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (!image.isNull())
+            icon.addPixmap(QPixmap::fromImage(image));
     }
     return icon;
 }

@@ -6,8 +6,11 @@
 #include "DevServer.h"
 #include "TestEnvironment.h"
 #include "platform/AppData.h"
+#include "platform/FirstFrame.h"
 
 #include <QQmlComponent>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -57,6 +60,7 @@ private slots:
     }
     void cleanup()
     {
+        Veltora::Platform::FirstFrame::release();
         window.reset();
         engine.reset();
         env.reset();
@@ -215,6 +219,29 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(shown.count(), 0);
         QCOMPARE(shownName(image), newer);
+    }
+
+    void lookupWaitsForTheFirstFrame()
+    {
+        // While the window's first frame is awaited a picture is not looked up; the newest
+        // source is, once the frame is shown.
+        Veltora::Platform::FirstFrame::hold();
+        ImageEx *image = create(400, 300);
+        image->setSource(picture("photo-17-600x400.jpg"));
+        image->setSource(picture("photo-18-600x400.jpg"));
+        // A call that went to the server after both sources were set has its answer...
+        QNetworkAccessManager probe;
+        std::unique_ptr<QNetworkReply> reply(probe.get(QNetworkRequest(QUrl(picture("photo-19-60x40.jpg")))));
+        QTRY_VERIFY(reply->isFinished());
+        // ...and neither picture was asked for.
+        QCOMPARE(int(server->journalFor("/images/photo-17-600x400.jpg").size()), 0);
+        QCOMPARE(int(server->journalFor("/images/photo-18-600x400.jpg").size()), 0);
+        QVERIFY(!image->HasContent());
+
+        Veltora::Platform::FirstFrame::release();
+        QTRY_COMPARE(shownName(image), "M." + BitmapCache::BuildKey(QUrl(picture("photo-18-600x400.jpg"))));
+        QCOMPARE(int(server->journalFor("/images/photo-17-600x400.jpg").size()), 0);
+        QCOMPARE(int(server->journalFor("/images/photo-18-600x400.jpg").size()), 1);
     }
 
     void animatedPictureOpensStill()

@@ -307,7 +307,9 @@ private slots:
     {
         QQuickWindow *window = openWindow();
         QVERIFY(window);
-        // The icon the window hands the desktop, at its small and large sizes.
+        // The icon the window hands the desktop (set once the first frame is shown), at its
+        // small and large sizes.
+        QTRY_VERIFY_WITH_TIMEOUT(!window->icon().isNull(), Test::LoadTimeoutMs);
         const QList<QSize> sizes = window->icon().availableSizes();
         QVERIFY(sizes.contains(QSize(16, 16)));
         QVERIFY(sizes.contains(QSize(256, 256)));

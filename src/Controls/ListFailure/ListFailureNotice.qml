@@ -14,32 +14,37 @@ Rectangle {
 
     objectName: atEnd ? "ListFailureEnd" : "ListFailureLine"
     visible: shown
-    height: shown ? Math.max(48, row.implicitHeight + 16) : 0
-    implicitWidth: row.implicitWidth + 24
+    height: shown ? Math.max(48, content.implicitHeight + 16) : 0
+    implicitWidth: (content.item ? content.item.implicitWidth : 0) + 24
     color: Universal.theme === Universal.Dark ? "#2b2b2b" : "#f2f2f2"
     border.color: Universal.theme === Universal.Dark ? "#3d3d3d" : "#dedede"
     border.width: 1
 
-    Row {
-        id: row
+    // Made when the notice shows: most lists never fail.
+    Loader {
+        id: content
         anchors.centerIn: parent
-        width: Math.min(implicitWidth, notice.width - 24)
-        spacing: 12
-        Label {
-            id: message
-            objectName: "ListFailureText"
-            anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, notice.width - 24 - retry.width - row.spacing)
-            text: notice.failure ? notice.failure.Message : ""
-            elide: Text.ElideRight
-            font.pixelSize: 14
-        }
-        Button {
-            id: retry
-            objectName: "ListFailureRetry"
-            anchors.verticalCenter: parent.verticalCenter
-            text: notice.failure ? notice.failure.RetryText : ""
-            onClicked: notice.failure.Retry()
+        active: notice.shown
+        sourceComponent: Row {
+            id: row
+            width: Math.min(implicitWidth, notice.width - 24)
+            spacing: 12
+            Label {
+                id: message
+                objectName: "ListFailureText"
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, notice.width - 24 - retry.width - row.spacing)
+                text: notice.failure ? notice.failure.Message : ""
+                elide: Text.ElideRight
+                font.pixelSize: 14
+            }
+            Button {
+                id: retry
+                objectName: "ListFailureRetry"
+                anchors.verticalCenter: parent.verticalCenter
+                text: notice.failure ? notice.failure.RetryText : ""
+                onClicked: notice.failure.Retry()
+            }
         }
     }
 }
