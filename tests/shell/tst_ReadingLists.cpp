@@ -169,12 +169,14 @@ private slots:
         shell.signIn();
         QVERIFY(shell.start());
         QTRY_COMPARE(App::RootPage->repliesitem->Visibility(), Data::Visibility::Visible);
+        // The page's delay starts with the click: the clock does too, so a slow page build
+        // cannot make the wait look shorter than it was.
+        QElapsedTimer clock;
+        clock.start();
         App::RootPage->MenuItemClicked(3);
         RepliesList *page = replies();
         QVERIFY(page);
         QSignalSpy started(page, &RepliesList::FirstLoadStarted);
-        QElapsedTimer clock;
-        clock.start();
         // Nothing is asked for while the empty list shows.
         QVERIFY(shell.site->server().journalFor(replist).isEmpty());
         QVERIFY(started.wait(Test::LoadTimeoutMs));
