@@ -4,6 +4,7 @@
 #include "Views/ArticleDetail/ArticleDetail.h"
 #include "Views/CommentsList.h"
 #include "Views/RepliesList.h"
+#include "ListScrolling.h"
 #include "framework/ListViewExtensions.h"
 #include "framework/WindowBounds.h"
 
@@ -93,7 +94,7 @@ private slots:
         QCOMPARE(first.first().queryValue(QStringLiteral("offset")), QStringLiteral("0"));
         QCOMPARE(first.first().queryValue(QStringLiteral("limit")), QStringLiteral("20"));
         // Scrolled to its end, the list asks for the next 20.
-        Controls::ListViewExtensions::ScrollToBottom(page->findElement(QStringLiteral("CommentsList")));
+        QVERIFY(Test::scrollListToEnd(page->findElement(QStringLiteral("CommentsList"))));
         QTRY_VERIFY_WITH_TIMEOUT(shownComments(page).size() > CommentsList::PageSize, Test::LoadTimeoutMs);
         QCOMPARE(shell.site->server().journalFor(QStringLiteral("/client/main/get_commentlist.php")).last().queryValue(QStringLiteral("offset")),
                  QStringLiteral("20"));

@@ -18,6 +18,7 @@
 #include "data/QmlTypes.h"
 #include "html/HtmlQmlTypes.h"
 #include "data/Utility.h"
+#include "ListScrolling.h"
 #include "framework/ListViewExtensions.h"
 #include "platform/Activation.h"
 #include "platform/AppData.h"
@@ -369,10 +370,7 @@ private slots:
         QTRY_VERIFY(feedShown());
         const int first = feedItems(newsPage())->count();
         QTRY_COMPARE(countFor(*site, QStringLiteral("/client/main/get_all.php"), QStringLiteral("0")), 1);
-        QQuickItem *view = Controls::ListViewExtensions::scrollViewer(newsPage()->findElement(QStringLiteral("MainPostsList")));
-        // Scrolled before its layout pass, a view clamps the offset to a stale height: wait for that pass.
-        QTRY_VERIFY(view && view->property("contentHeight").toDouble() > view->height());
-        QMetaObject::invokeMethod(view, "positionViewAtEnd"); // an estimated end may miss the last row
+        QVERIFY(Test::scrollListToEnd(newsPage()->findElement(QStringLiteral("MainPostsList"))));
         QTRY_COMPARE(countFor(*site, QStringLiteral("/client/main/get_all.php"), QStringLiteral("20")), 1);
         QTRY_VERIFY(feedItems(newsPage())->count() > first);
     }
