@@ -144,14 +144,19 @@ HttpResponse closingResponse()
     return gone;
 }
 
+// The managers made so far, for ending their calls as the application goes.
+QList<QPointer<QNetworkAccessManager>> &madeManagers()
+{
+    static QList<QPointer<QNetworkAccessManager>> made;
+    return made;
+}
+
 QNetworkAccessManager *makeManager()
 {
-    static const bool endsWithTheApplication = [] {
+    if (madeManagers().isEmpty())
         qAddPostRoutine(Http::endAll);
-        return true;
-    }();
-    Q_UNUSED(endsWithTheApplication);
     auto *m = new QNetworkAccessManager;
+    madeManagers().append(m);
     if (QCoreApplication *app = QCoreApplication::instance()) {
         if (m->thread() != app->thread())
             m->moveToThread(app->thread());
@@ -178,7 +183,10 @@ QNetworkAccessManager *Http::pictureManager()
 void Http::endAll()
 {
     g_closing = true;
-    for (QNetworkAccessManager *m : {manager(), pictureManager()}) {
+    // Only the managers that exist: none is made for nothing as the application goes.
+    for (const QPointer<QNetworkAccessManager> &m : std::as_const(madeManagers())) {
+        if (!m)
+            continue;
         const auto replies = m->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
         for (QNetworkReply *reply : replies) {
             if (reply->isRunning())
