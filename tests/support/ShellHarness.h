@@ -202,6 +202,29 @@ public:
         return true;
     }
 
+    // Types into a named text field as a user would: a click to focus it, then the keys.
+    // False when the field is not shown, not enabled or does not take the focus.
+    bool typeInto(const QString &name, const QString &text) const
+    {
+        if (!clickNamed(name))
+            return false;
+        QQuickItem *field = find(name);
+        if (!QTest::qWaitFor([field] { return field->hasActiveFocus(); }, LoadTimeoutMs))
+            return false;
+        // QTest has no keyClicks for a window, and its char overloads are Latin-1 only.
+        for (const QChar ch : text) {
+            const QChar upper = ch.toUpper();
+            const auto key = upper.unicode() < 0x80 ? Qt::Key(upper.unicode()) : Qt::Key_unknown;
+            QTest::sendKeyEvent(QTest::Click, window(), key, QString(ch), Qt::NoModifier);
+        }
+        return true;
+    }
+    // Presses a key in the window, where the focused item takes it.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
+    {
+        QTest::keyClick(window(), key, modifiers);
+    }
+
     // Saves the window into build/screenshots/NAME.png (the suites run in build/tests).
     bool screenshot(const QString &name) const
     {
