@@ -9,6 +9,7 @@
 #include "NewsList.h"
 #include "RepliesList.h"
 #include "Settings.h"
+#include "TitleText.h"
 #include "SettingsPages/NotificationsPage.h"
 #include "SettingsPages/PersonalizationPage.h"
 #include "UserProfile.h"
@@ -56,6 +57,7 @@ void registerShellQmlTypes()
     qmlRegisterType<PictureThumb>("Veltora", 1, 0, "PictureThumb");
     qmlRegisterSingletonType<CommentEditText>("Veltora", 1, 0, "CommentEditText",
                                               [](QQmlEngine *, QJSEngine *) { return new CommentEditText; });
+    qmlRegisterSingletonType<TitleText>("Veltora", 1, 0, "TitleText", [](QQmlEngine *, QJSEngine *) { return new TitleText; });
 }
 
 } // namespace Veltora::Views
