@@ -743,6 +743,8 @@ private slots:
         auto *models = page->Model();
         Data::CommentsSchema *answered = comment(page, 0);
         page->ReplyTo_Click(answered);
+        // A lost answer reloads the list: the record may not outlive it.
+        const QString target = answered->ComID();
         const QString typed = QStringLiteral("Не потеряй меня");
         models->setCommentText(typed);
         if (pictureCount)
@@ -756,7 +758,7 @@ private slots:
         // Nothing lost: text, reply target and pictures stay, the send button is active again.
         QCOMPARE(models->CommentText(), typed);
         QCOMPARE(models->SelectedPhotos()->count(), pictureCount);
-        QCOMPARE(page->replyToId(), answered->ComID());
+        QCOMPARE(page->replyToId(), target);
         QCOMPARE(models->ReplyToVisibility(), Data::Visibility::Visible);
         QTRY_COMPARE(page->SendButtonOpacity(), 1.0);
         QCOMPARE(models->UploadProgressVisibility(), Data::Visibility::Collapsed);
@@ -775,7 +777,7 @@ private slots:
         const bool uploadedBefore = path != Views::CommentServer::UploadPath && pictureCount > 0;
         QCOMPARE(uploadsAfter - uploadsBefore, pictureCount > 0 && !uploadedBefore ? 1 : 0);
         const auto sent = server.journalFor(Views::CommentServer::AddPath).last();
-        QCOMPARE(sent.formValue(QStringLiteral("parent_cid")), answered->ComID());
+        QCOMPARE(sent.formValue(QStringLiteral("parent_cid")), target);
         QCOMPARE(sent.formValue(QStringLiteral("comment")).count(QStringLiteral(" \r\n")), pictureCount);
         QCOMPARE(models->SelectedPhotos()->count(), 0);
     }
@@ -909,14 +911,17 @@ private slots:
         if (refused)
             shell.site->server().setFault(Views::CommentServer::DeletePath,
                                           DevServerFault::rawBody("{\"auth_code\":\"\",\"cid\":\"1\",\"code\":6,\"msg\":\"Недостаточно прав для удаления\"}"));
-        page->DeleteComment(target);
         const QString path = Views::CommentServer::DeletePath;
         if (!moderator) {
-            QTest::qWait(0);
+            // Signed in, but no moderator: the whole deletion runs and sends nothing.
+            QCoro::waitFor(page->DeleteComment(cid, 2));
+            page->DeleteComment(target);
             QVERIFY(shell.site->server().journalFor(path).isEmpty());
             QVERIFY(commentById(page, cid));
+            QVERIFY(shell.dialogs->shown.isEmpty());
             return;
         }
+        page->DeleteComment(target);
         QTRY_COMPARE(shell.site->server().journalFor(path).size(), 1);
         QCOMPARE(shell.site->server().journalFor(path).first().formNames(), (QStringList{"auth_code", "cid"}));
         if (refused) {
@@ -930,6 +935,63 @@ private slots:
         QCOMPARE(int(page->Model()->CommentsModel()->CommentsList().size()), count - 1);
         QVERIFY(commentById(page, before));
         QVERIFY(shell.dialogs->shown.isEmpty());
+    }
+
+    // After a deletion the list stands at the comment that came just before the deleted one.
+    void deletionShowsThePreviousComment()
+    {
+        ArticleDetail *page = open(1400, true, busiestRow(), true);
+        QVERIFY(page);
+        QQuickItem *list = page->commentsList();
+        const int count = int(page->Model()->CommentsModel()->CommentsList().size());
+        QVERIFY(count > 14);
+        const int deleted = count - 2;
+        const QString cid = comment(page, deleted)->ComID();
+        const QString before = comment(page, deleted - 1)->ComID();
+        QTRY_VERIFY(Controls::ListViewExtensions::itemCount(list) > 12);
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 0), Q_ARG(int, 0));
+        QTRY_COMPARE(Controls::ListViewExtensions::GetFirstVisibleIndex(list), 0);
+        QVERIFY(lastVisibleIndex(list) < deleted - 1);
+        page->DeleteComment(comment(page, deleted));
+        QTRY_VERIFY(!commentById(page, cid));
+        QCOMPARE(comment(page, deleted - 1)->ComID(), before);
+        QTRY_VERIFY2(Controls::ListViewExtensions::GetFirstVisibleIndex(list) <= deleted - 1 && lastVisibleIndex(list) >= deleted - 1,
+                     qPrintable(QStringLiteral("%1 not shown: %2..%3").arg(deleted - 1)
+                                    .arg(Controls::ListViewExtensions::GetFirstVisibleIndex(list)).arg(lastVisibleIndex(list))));
+    }
+
+    // A reply or edit the form refuses leaves the reply being written as it was.
+    void refusedTargetKeepsTheReply_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("reply to a deep comment") << "reply";
+        QTest::newRow("edit of a deep comment") << "edit";
+    }
+    void refusedTargetKeepsTheReply()
+    {
+        QFETCH(QString, action);
+        ArticleDetail *page = open(1400);
+        QVERIFY(page);
+        Data::CommentsSchema *answered = comment(page, 0);
+        const QString target = answered->ComID();
+        page->ReplyTo_Click(answered);
+        Data::CommentsSchema deep;
+        deep.setComID(QStringLiteral("78"));
+        deep.setComLevel(19);
+        deep.setComCanEdit(1);
+        if (action == QLatin1String("reply"))
+            page->ReplyTo_Click(&deep);
+        else
+            page->Edit_Click(&deep);
+        QCOMPARE(page->replyToId(), target);
+        QVERIFY(page->editId().isEmpty());
+        QCOMPARE(page->Model()->ReplyToText(), Texts::ReplyToPrefix + answered->ComAuthor());
+        page->Model()->setCommentText(QStringLiteral("всё ещё ответ"));
+        QSignalSpy finished(page, &ArticleDetail::CommentSendFinished);
+        QCoro::waitFor(page->SendComment());
+        QVERIFY(finished.count() || finished.wait(Test::LoadTimeoutMs));
+        QCOMPARE(shell.site->server().journalFor(Views::CommentServer::AddPath).last().formValue(QStringLiteral("parent_cid")),
+                 target);
     }
 
     // ---- screenshots for review
