@@ -42,23 +42,34 @@ class tst_CommentSending : public QObject
     ArticleDetail *article() const { return Test::ShellHarness::current<ArticleDetail>(); }
     DevServer &server() { return shell.site->server(); }
     QString firstPid() { return server().articleIds().first(); }
+    // The feed row of the first page's article with the most comments.
+    int busiestRow()
+    {
+        const QStringList ids = server().articleIds().mid(0, DevServer::feedPageSize);
+        int best = 0;
+        for (int i = 1; i < ids.size(); ++i)
+            if (server().commentIds(ids.at(i)).size() > server().commentIds(ids.at(best)).size())
+                best = i;
+        return best;
+    }
 
     // Starts the shell signed in as the customer (or the moderator) and opens the feed's first
     // article; the page once loaded.
-    ArticleDetail *open(int width = 1400, bool moderator = false)
+    ArticleDetail *open(int width = 1400, bool moderator = false, int row = 0)
     {
         Controls::WindowBounds::setForTests(QRectF(0, 0, width, 760));
         shell.storeSignedIn(moderator ? server().moderator() : server().customer());
         if (!shell.start(width))
             return nullptr;
-        shell.newsPage()->OnItemSelectionChanged(shell.feedArticle(0));
+        const QString pid = shell.feedArticle(row)->PID();
+        shell.newsPage()->OnItemSelectionChanged(shell.feedArticle(row));
         if (!QTest::qWaitFor([this] { return article() != nullptr; }, Test::LoadTimeoutMs))
             return nullptr;
         ArticleDetail *page = article();
         QSignalSpy done(page, &ArticleDetail::NavigationDone);
         if (!page->navigationDone() && !done.wait(Test::LoadTimeoutMs))
             return nullptr;
-        if (page->pid() != firstPid())
+        if (page->pid() != pid)
             return nullptr;
         if (width < 600) {
             page->setPivotIndex(1);
@@ -277,35 +288,54 @@ private slots:
         QCOMPARE(storedWith(page, QStringLiteral("Набрано руками")), 1);
     }
 
-    // An answer to a comment while the reader has scrolled away: the list comes back to it.
-    void replyBringsTheAnswerIntoView()
+    // After a send the list shows the new comment: a new one at the end of a long list, an
+    // answer while the reader has scrolled away from it.
+    void sendBringsTheCommentIntoView_data()
     {
-        ArticleDetail *page = open();
+        QTest::addColumn<bool>("reply");
+        QTest::newRow("new comment") << false;
+        QTest::newRow("answer") << true;
+    }
+    void sendBringsTheCommentIntoView()
+    {
+        QFETCH(bool, reply);
+        ArticleDetail *page = open(1400, false, busiestRow());
         QVERIFY(page);
         QQuickItem *list = page->commentsList();
-        QVERIFY(page->Model()->CommentsModel()->CommentsList().size() > 8);
-        Data::CommentsSchema *answered = page->Model()->CommentsModel()->CommentsList().first().data();
-        // The list is reloaded after the send: its records may not outlive it.
-        const QString target = answered->ComID();
-        QVERIFY(click(commentButton(page, answered, QStringLiteral("Reply"))));
-        QTRY_VERIFY(shown(QStringLiteral("ReplyToPanel")));
-        QCOMPARE(page->Model()->ReplyToText(), Texts::ReplyToPrefix + answered->ComAuthor());
-        const QString typed = QStringLiteral("Ответ на первый");
+        QVERIFY(page->Model()->CommentsModel()->CommentsList().size() > 20);
+        QString target;
+        if (reply) {
+            Data::CommentsSchema *answered = page->Model()->CommentsModel()->CommentsList().first().data();
+            // The list is reloaded after the send: its records may not outlive it.
+            target = answered->ComID();
+            QVERIFY(click(commentButton(page, answered, QStringLiteral("Reply"))));
+            QTRY_VERIFY(shown(QStringLiteral("ReplyToPanel")));
+            QCOMPARE(page->Model()->ReplyToText(), Texts::ReplyToPrefix + answered->ComAuthor());
+        }
+        const QString typed = reply ? QStringLiteral("Ответ на первый") : QStringLiteral("Новый в конце");
         QVERIFY(type(page, typed));
-        QVERIFY(Test::scrollListToEnd(list));
-        QTRY_VERIFY(!inView(list, 1));
+        if (reply) {
+            QVERIFY(Test::scrollListToEnd(list));
+            QTRY_VERIFY(!inView(list, 1));
+        } else {
+            QTRY_VERIFY(Controls::ListViewExtensions::itemCount(list) > 12);
+            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 0), Q_ARG(int, 0));
+            QTRY_COMPARE(Controls::ListViewExtensions::GetFirstVisibleIndex(list), 0);
+        }
         QSignalSpy finished(page, &ArticleDetail::CommentSendFinished);
         QVERIFY(pressSend(page));
         QVERIFY(waitForSend(finished));
         const auto sent = server().journalFor(CommentServer::AddPath);
         QCOMPARE(sent.size(), 1);
-        QCOMPARE(sent.first().formValue(QStringLiteral("parent_cid")), target);
+        QCOMPARE(sent.first().formValue(QStringLiteral("parent_cid")), reply ? target : QString());
         int index = -1;
         const auto comments = page->Model()->CommentsModel()->CommentsList();
         for (int i = 0; i < comments.size(); ++i)
             if (comments.at(i)->ComContent().contains(typed))
                 index = i;
         QVERIFY(index > 0);
+        if (!reply)
+            QCOMPARE(index, int(comments.size()) - 1);
         QTRY_VERIFY2(inView(list, index), qPrintable(QStringLiteral("%1 not in %2..%3").arg(index)
                                                          .arg(Controls::ListViewExtensions::GetFirstVisibleIndex(list))
                                                          .arg(lastVisibleIndex(list))));

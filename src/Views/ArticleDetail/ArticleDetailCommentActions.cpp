@@ -274,7 +274,11 @@ QCoro::Task<> ArticleDetail::afterCommentSent(Data::CommentResponse response)
         const bool stillHere = co_await reloadComments();
         if (!stillHere)
             co_return;
-        co_await scrollToComment(commentIndex(response.cid));
+        const int index = commentIndex(response.cid);
+        co_await scrollToComment(index);
+        // The reloaded comments still grow as their texts and pictures arrive.
+        if (self && index >= 0)
+            keepCommentInView(index);
     } catch (const std::exception &e) {
         Data::AppLogs::WriteError(QStringLiteral("commentSent"), QStringLiteral("response.cid = ") + response.cid
                                                                      + QStringLiteral("\r\n") + QString::fromUtf8(e.what()));
@@ -410,8 +414,11 @@ QCoro::Task<> ArticleDetail::DeleteComment(QString cid, int previndex)
         if (!stillHere)
             co_return;
         // The comment that stood just before the deleted one.
-        if (previndex >= 0)
+        if (previndex >= 0) {
             co_await scrollToComment(previndex);
+            if (self)
+                keepCommentInView(previndex);
+        }
     } catch (const std::exception &e) {
         Data::AppLogs::WriteError(QStringLiteral("DeleteComment"), QStringLiteral("response.cid = ") + answer.response.cid
                                                                        + QStringLiteral("\r\n") + QString::fromUtf8(e.what()));
