@@ -93,6 +93,11 @@ class tst_CommentSending : public QObject
         return QJsonDocument::fromJson(reply.body).object().value(QStringLiteral("cid")).toString();
     }
 
+    Data::CommentsSchema *comment(ArticleDetail *page, int index) const
+    {
+        const auto list = page->Model()->CommentsModel()->CommentsList();
+        return index >= 0 && index < list.size() ? list.at(index).data() : nullptr;
+    }
     Data::CommentsSchema *commentById(ArticleDetail *page, const QString &cid) const
     {
         for (const auto &c : page->Model()->CommentsModel()->CommentsList())
@@ -594,6 +599,65 @@ private slots:
         QCOMPARE(server().journalFor(CommentServer::EditPath).size(), 1);
         const QString expected = QStringLiteral("<p>До правки") + (applied ? QStringLiteral(" и после") : QString()) + QStringLiteral("</p>");
         QTRY_COMPARE(commentById(page, own)->ComContent(), expected);
+    }
+
+    // ---- where the list stands, what the form refuses
+
+    // After a deletion the list stands at the comment that came just before the deleted one.
+    void deletionShowsThePreviousComment()
+    {
+        ArticleDetail *page = open(1400, true, busiestRow());
+        QVERIFY(page);
+        QQuickItem *list = page->commentsList();
+        const int count = int(page->Model()->CommentsModel()->CommentsList().size());
+        QVERIFY(count > 14);
+        const int deleted = count - 2;
+        const QString cid = comment(page, deleted)->ComID();
+        const QString before = comment(page, deleted - 1)->ComID();
+        QTRY_VERIFY(Controls::ListViewExtensions::itemCount(list) > 12);
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 0), Q_ARG(int, 0));
+        QTRY_COMPARE(Controls::ListViewExtensions::GetFirstVisibleIndex(list), 0);
+        QVERIFY(lastVisibleIndex(list) < deleted - 1);
+        page->DeleteComment(comment(page, deleted));
+        QTRY_VERIFY(!commentById(page, cid));
+        QCOMPARE(comment(page, deleted - 1)->ComID(), before);
+        QTRY_VERIFY2(Controls::ListViewExtensions::GetFirstVisibleIndex(list) <= deleted - 1 && lastVisibleIndex(list) >= deleted - 1,
+                     qPrintable(QStringLiteral("%1 not shown: %2..%3").arg(deleted - 1)
+                                    .arg(Controls::ListViewExtensions::GetFirstVisibleIndex(list)).arg(lastVisibleIndex(list))));
+    }
+
+    // A reply or edit the form refuses leaves the reply being written as it was.
+    void refusedTargetKeepsTheReply_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("reply to a deep comment") << "reply";
+        QTest::newRow("edit of a deep comment") << "edit";
+    }
+    void refusedTargetKeepsTheReply()
+    {
+        QFETCH(QString, action);
+        ArticleDetail *page = open();
+        QVERIFY(page);
+        Data::CommentsSchema *answered = comment(page, 0);
+        const QString target = answered->ComID();
+        page->ReplyTo_Click(answered);
+        Data::CommentsSchema deep;
+        deep.setComID(QStringLiteral("78"));
+        deep.setComLevel(19);
+        deep.setComCanEdit(1);
+        if (action == QLatin1String("reply"))
+            page->ReplyTo_Click(&deep);
+        else
+            page->Edit_Click(&deep);
+        QCOMPARE(page->replyToId(), target);
+        QVERIFY(page->editId().isEmpty());
+        QCOMPARE(page->Model()->ReplyToText(), Texts::ReplyToPrefix + answered->ComAuthor());
+        page->Model()->setCommentText(QStringLiteral("всё ещё ответ"));
+        QSignalSpy finished(page, &ArticleDetail::CommentSendFinished);
+        QCoro::waitFor(page->SendComment());
+        QVERIFY(finished.count() || finished.wait(Test::LoadTimeoutMs));
+        QCOMPARE(server().journalFor(CommentServer::AddPath).last().formValue(QStringLiteral("parent_cid")),
+                 target);
     }
 
     // ---- what the comments offer
