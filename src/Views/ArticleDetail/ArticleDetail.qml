@@ -17,7 +17,9 @@ Item {
     readonly property QtObject article: postModel ? postModel.SelectedItem : null
 
     function sizeChanged() { if (page) page.Page_SizeCanged(Window.width > 0 ? Window.width : width, Window.height > 0 ? Window.height : height) }
+    // Every size change: an open picture viewer follows the height too.
     onWidthChanged: sizeChanged()
+    onHeightChanged: sizeChanged()
     Component.onCompleted: sizeChanged()
 
     // ---- the two moved items (the page takes them out of here)
@@ -31,7 +33,7 @@ Item {
         anchors.fill: parent
         anchors.leftMargin: marginLeft
         anchors.topMargin: marginTop
-        anchors.rightMargin: Math.max(0, marginRight)
+        anchors.rightMargin: marginRight
         anchors.bottomMargin: marginBottom
         item: layoutRoot.article
         fontSize: 16
@@ -52,7 +54,7 @@ Item {
         anchors.fill: parent
         anchors.leftMargin: marginLeft
         anchors.topMargin: marginTop
-        anchors.rightMargin: Math.max(0, marginRight)
+        anchors.rightMargin: marginRight
         anchors.bottomMargin: marginBottom
         clip: true
         currentIndex: -1
@@ -140,8 +142,9 @@ Item {
             id: pivotHeader
             width: parent.width
             currentIndex: pivotContainer.currentIndex
-            TabButton { text: "Статья"; onClicked: pivotContainer.currentIndex = 0 }
-            TabButton { text: "Комментарии"; onClicked: pivotContainer.currentIndex = 1 }
+            // Through the page: an assignment here would cut the pivot's binding to it.
+            TabButton { objectName: "PivotArticleTab"; text: "Статья"; onClicked: if (layoutRoot.page) layoutRoot.page.PivotIndex = 0 }
+            TabButton { objectName: "PivotCommentsTab"; text: "Комментарии"; onClicked: if (layoutRoot.page) layoutRoot.page.PivotIndex = 1 }
         }
         SwipeView {
             id: pivotContainer
@@ -155,7 +158,9 @@ Item {
             onCurrentIndexChanged: if (layoutRoot.page) layoutRoot.page.PivotContainer_SelectionChanged(currentIndex)
             Item {
                 objectName: "NewsItem"
-                Item { id: postContainerPivot; objectName: "PostContainerPivot"; anchors.fill: parent }
+                // The pivot item's inset on the right, which the moved items' -12 margin
+                // reaches over: their scroll bars sit at the window's edge.
+                Item { id: postContainerPivot; objectName: "PostContainerPivot"; anchors.fill: parent; anchors.rightMargin: 12 }
                 RetryLine {
                     objectName: "ErrorArticlePivot"
                     visible: layoutRoot.page ? layoutRoot.page.ArticleFailed : false
@@ -169,6 +174,7 @@ Item {
                     id: commentGridPivot
                     objectName: "CommentGridPivot"
                     anchors.fill: parent
+                    anchors.rightMargin: 12
                     anchors.bottomMargin: commentFormPivot.height
                 }
                 CommentForm {
