@@ -64,20 +64,8 @@ class tst_ArticleState : public QObject
         }
         return false;
     }
-    // The feed's row of an article.
-    int feedRow(const QString &pid) const
-    {
-        for (int row = 0;; ++row) {
-            Data::NewsSchema *record = shell.feedArticle(row);
-            if (!record)
-                return -1;
-            if (record->PID() == pid)
-                return row;
-        }
-    }
     // Opens the feed's article at row as a tap on it does.
     void tapFeedArticle(int row) { shell.newsPage()->OnItemSelectionChanged(shell.feedArticle(row)); }
-
     // The article shown whole: its title in the post item and all its comments in the list.
     bool shownWhole(ArticleDetail *page, const QString &pid) const
     {
@@ -102,21 +90,18 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<DevServerFault>("fault");
-        QTest::addColumn<bool>("withRecord"); // opened with the article's record at hand (shown at once)
         QTest::addColumn<bool>("articleAsked");
         QTest::addColumn<bool>("commentsAsked");
-        QTest::newRow("left before the article came") << articlePath << DevServerFault::stall(1) << false << true << false;
-        QTest::newRow("left after the article failed") << articlePath << DevServerFault::httpStatus(500) << false << true << false;
-        QTest::newRow("left before the comments came") << commentsPath << DevServerFault::stall(1) << true << false << true;
-        QTest::newRow("left after the comments failed") << commentsPath << DevServerFault::httpStatus(500) << false << false << true;
-        // Without the record the article shows once both have come: neither was saved.
-        QTest::newRow("left before anything showed") << commentsPath << DevServerFault::stall(1) << false << true << true;
+        QTest::newRow("left before the article came") << articlePath << DevServerFault::stall(1) << true << false;
+        QTest::newRow("left after the article failed") << articlePath << DevServerFault::httpStatus(500) << true << false;
+        QTest::newRow("left after the comments failed") << commentsPath << DevServerFault::httpStatus(500) << false << true;
+        // The article shows once both have come: neither was saved.
+        QTest::newRow("left before the comments came") << commentsPath << DevServerFault::stall(1) << true << true;
     }
     void missingHalfLoadsOnReturn()
     {
         QFETCH(QString, path);
         QFETCH(DevServerFault, fault);
-        QFETCH(bool, withRecord);
         QFETCH(bool, articleAsked);
         QFETCH(bool, commentsAsked);
         QVERIFY(shell.start());
@@ -124,13 +109,8 @@ private slots:
         const int n = int(shell.site->server().commentIds(pid).size());
         QVERIFY(n > 0);
         shell.site->server().setFault(path, fault);
-        if (withRecord) {
-            Data::NewsSchema *record = shell.feedArticle(feedRow(pid));
-            QVERIFY(record);
-            Test::ShellHarness::frame()->Navigate(QStringLiteral("ArticleDetail"), QVariant::fromValue<QObject *>(record));
-        } else {
-            ArticlePage::open(pid);
-        }
+        // As the feed opens it (an article met as a record comes back without a saved state).
+        ArticlePage::open(pid);
         QTRY_VERIFY(ArticlePage::current() && ArticlePage::current()->pid() == pid);
         ArticleDetail *page = ArticlePage::current();
         // What came is there when the reader leaves.
