@@ -346,6 +346,47 @@ private slots:
         QVERIFY(ChannelRecord().pendingUnregistrations().isEmpty());
     }
 
+    // A run that never got its channel still unregisters the address the server has.
+    void signOutWithoutAChannelThisRun()
+    {
+        const QString uid = site->server().customer().uid;
+        const QString earlier = QStringLiteral("http://127.0.0.1:1/push/earlier");
+        ChannelRecord().setRegistered({uid, earlier, false});
+        distributor.reset();
+        QCoro::waitFor(push.InitializePushNotificationChannelIfNeeded());
+        QVERIFY(!push.hasChannel());
+        push.EnsureCloseChannel();
+        Data::AppGlobals::Current().setCurrentUser(std::nullopt);
+        QTRY_COMPARE_WITH_TIMEOUT(registrations().size(), 1, Test::LoadTimeoutMs);
+        QCOMPARE(registrations().constFirst().formValue(QStringLiteral("unreg")), QStringLiteral("true"));
+        QCOMPARE(registrations().constFirst().formValue(QStringLiteral("uid")), uid);
+        QCOMPARE(registrations().constFirst().formValue(QStringLiteral("channelUri")), earlier);
+        QTRY_VERIFY_WITH_TIMEOUT(ChannelRecord().pendingUnregistrations().isEmpty(), Test::LoadTimeoutMs);
+    }
+
+    // Signed out offline and in again as the same user: the sign-out is not sent any more.
+    void signInAgainReplacesTheSignOut()
+    {
+        QSignalSpy idle(&push, &PushNotifications::RegistrationsIdle);
+        QCoro::waitFor(push.InitializePushNotificationChannelIfNeeded());
+        QVERIFY(idle.wait(Test::LoadTimeoutMs));
+        using Level = Platform::ConnectivityLevel;
+        Platform::ConnectionStatus::setForTests(std::optional<Level>(Level::None));
+        push.EnsureCloseChannel();
+        Data::AppGlobals::Current().setCurrentUser(std::nullopt);
+        signIn(site->server().customer());
+        QCoro::waitFor(push.InitializePushNotificationChannelIfNeeded());
+        QVERIFY(ChannelRecord().pendingUnregistrations().isEmpty());
+        Platform::ConnectionStatus::setForTests(std::optional<Level>(Level::InternetAccess));
+        // The user is registered again by the next opening; nothing unregisters them.
+        push.resetForTests();
+        QCoro::waitFor(push.InitializePushNotificationChannelIfNeeded());
+        QTRY_COMPARE_WITH_TIMEOUT(registrations().size(), 2, Test::LoadTimeoutMs);
+        for (const auto &e : registrations())
+            QCOMPARE(e.formValue(QStringLiteral("unreg")), QStringLiteral("false"));
+        QTRY_VERIFY_WITH_TIMEOUT(ChannelRecord().registered().has_value(), Test::LoadTimeoutMs);
+    }
+
     // Signals under the agent's names from any other connection change nothing.
     void signalsFromOthersAreIgnored()
     {
