@@ -37,11 +37,12 @@ QString CommentsSchema::BackColor() const
 
 void CommentsSchema::setComCanEdit(int v)
 {
-    SetProperty(m_ComCanEdit, v, "ComCanEdit");
+    if (SetProperty(m_ComCanEdit, v, "ComCanEdit"))
+        emit caneditVisChanged();
     // A sign-in or sign-out changes what a comment already shown offers.
     if (v != 0 && !m_watchingUser) {
         m_watchingUser = true;
-        connect(&AppGlobals::Current(), &AppGlobals::CurrentUserChanged, this, &CommentsSchema::ComCanEditChanged);
+        connect(&AppGlobals::Current(), &AppGlobals::CurrentUserChanged, this, &CommentsSchema::caneditVisChanged);
     }
 }
 
@@ -50,7 +51,7 @@ Visibility CommentsSchema::caneditVis() const
     const auto &user = AppGlobals::Current().CurrentUser();
     const bool mayEdit = user && !user->ID.isEmpty()
                          && (user->ID == m_UserID || user->UserType == UserType::Moderator);
-    return visibleIf(m_ComCanEdit != 0 && mayEdit);
+    return visibleIf(m_ComCanEdit != 0 && m_ComLevel <= 18 && mayEdit);
 }
 
 Visibility CommentsSchema::canDelete() const

@@ -207,6 +207,9 @@ private slots:
         QTest::newRow("level 3, editable") << 3 << "" << 1 << V::Visible << V::Visible << V::Collapsed << V::Visible << 21.0;
         QTest::newRow("level 18") << 18 << "comment" << 0 << V::Visible << V::Visible << V::Collapsed << V::Collapsed << 126.0;
         QTest::newRow("level 19") << 19 << "comment" << 0 << V::Collapsed << V::Visible << V::Collapsed << V::Collapsed << 133.0;
+        QTest::newRow("level 18, editable") << 18 << "" << 1 << V::Visible << V::Visible << V::Collapsed << V::Visible << 126.0;
+        // Too deep to be edited: the form would take no target and the button would do nothing.
+        QTest::newRow("level 19, editable") << 19 << "" << 1 << V::Collapsed << V::Visible << V::Collapsed << V::Collapsed << 133.0;
         QTest::newRow("post") << 0 << "post" << 0 << V::Visible << V::Collapsed << V::Visible << V::Collapsed << 0.0;
         QTest::newRow("Post is not post") << 0 << "Post" << 0 << V::Visible << V::Visible << V::Collapsed << V::Collapsed << 0.0;
         QTest::newRow("any edit flag") << 0 << "" << -1 << V::Visible << V::Visible << V::Collapsed << V::Visible << 0.0;
@@ -222,7 +225,7 @@ private slots:
         QFETCH(Visibility, post);
         QFETCH(Visibility, edit);
         QFETCH(double, left);
-        // The comment's author is signed in: the server's flag alone decides.
+        // The comment's author is signed in: the server's flag and the depth decide.
         Test::signIn(QStringLiteral("1001"), QStringLiteral("t"), UserType::Customer);
         CommentsSchema c;
         c.setUserID(QStringLiteral("1001"));
@@ -256,7 +259,7 @@ private slots:
         c.setUserID(QStringLiteral("1001"));
         c.setComCanEdit(1);
         QCOMPARE(c.caneditVis(), Visibility::Visible);
-        QSignalSpy changed(&c, &CommentsSchema::ComCanEditChanged);
+        QSignalSpy changed(&c, &CommentsSchema::caneditVisChanged);
         if (who == 0)
             Test::signOut();
         else if (who == 2)
