@@ -137,20 +137,23 @@ void AuthPage::RegButton_Click()
 void AuthPage::ContDial_Closed()
 {
     // Closed by the user while an attempt runs: the attempt ends with it.
-    if (m_attempting && !m_signedIn)
-        m_cancelled = true;
+    if (m_attempting && !m_signedIn) {
+        ++m_attempt;
+        setAttempting(false);
+    }
     emit Closed();
 }
 
 QCoro::Task<std::optional<Data::LoginResponse>> AuthPage::LogIn(QString u, QString p)
 {
     QPointer<AuthPage> self(this);
+    const quint64 attempt = m_attempt;
     const QString path = LoginPath;
     Platform::FormFields fields = loginFields(u, p);
     const QString source = LogSource;
     const auto reply = co_await Data::ServerCalls::postForm(path, std::move(fields), source);
     // The dialog went meanwhile (cancelled): its answer is nobody's, not even a message.
-    if (!self || self->m_cancelled)
+    if (!self || self->m_attempt != attempt)
         co_return std::nullopt;
     std::optional<Data::LoginResponse> read;
     if (reply && Data::ServerCalls::isAnswer(*reply)) {
@@ -178,10 +181,10 @@ QCoro::Task<std::optional<Data::LoginResponse>> AuthPage::LogIn(QString u, QStri
 QCoro::Task<bool> AuthPage::SignIn(QString user, QString password)
 {
     QPointer<AuthPage> self(this);
-    m_cancelled = false;
+    const quint64 attempt = ++m_attempt;
     setAttempting(true);
     // Cancel and Escape stay live: closing the dialog ends the attempt, whatever it awaits.
-    const auto cancelled = [&self] { return !self || self->m_cancelled; };
+    const auto cancelled = [&self, attempt] { return !self || self->m_attempt != attempt; };
     bool signedIn = false;
     bool passwordKept = true;
     if (notEmpty(user) && notEmpty(password)) {
@@ -218,8 +221,9 @@ QCoro::Task<bool> AuthPage::SignIn(QString user, QString password)
             }
         }
     }
-    if (!self)
-        co_return signedIn;
+    // (A message above may have outlived the dialog.)
+    if (cancelled())
+        co_return false;
     setAttempting(false);
     if (signedIn) {
         m_signedIn = true;

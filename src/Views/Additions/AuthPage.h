@@ -82,7 +82,8 @@ private:
     bool m_progress = false;
     bool m_scrollAlways = false;
     bool m_signedIn = false;
-    bool m_cancelled = false;
+    // Counts attempts; closing the dialog during one moves it on, which ends that attempt.
+    quint64 m_attempt = 0;
     QPointer<QObject> m_item;
 };
 
