@@ -238,6 +238,24 @@ public:
         QDir().mkpath(dir);
         return shot.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
+
+    // Clicks an item found some other way (one of Qt's own dialogs has no names of ours), as
+    // clickNamed does; false when it is not shown or not enabled.
+    bool clickItem(QQuickItem *item) const
+    {
+        if (!item || !item->isVisible() || !item->isEnabled())
+            return false;
+        QSignalSpy drawn(window(), &QQuickWindow::frameSwapped);
+        window()->update();
+        if (!drawn.wait(LoadTimeoutMs))
+            return false;
+        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
+        QTest::mouseMove(window(), centre);
+        QTest::mousePress(window(), Qt::LeftButton, {}, centre);
+        QTest::mouseRelease(window(), Qt::LeftButton, {}, centre);
+        return true;
+    }
 };
 
 } // namespace Veltora::Test
