@@ -90,8 +90,8 @@ Item {
                     Label {
                         objectName: "ItemTitle"
                         width: parent.width
-                        text: itemRoot.item ? itemRoot.item.Title : ""
-                        textFormat: Text.StyledText
+                        text: itemRoot.item ? TitleText.shown(itemRoot.item.Title) : ""
+                        textFormat: Text.PlainText
                         color: "white"
                         font.pixelSize: 17
                         font.bold: true

@@ -99,8 +99,9 @@ Item {
             objectName: "PostTitle"
             width: parent.width
             visible: text.length > 0
-            text: itemRoot.item ? itemRoot.item.PostTitle : ""
-            textFormat: Text.StyledText
+            // Plain: a title's markup must not fetch anything.
+            text: itemRoot.item ? TitleText.shown(itemRoot.item.PostTitle) : ""
+            textFormat: Text.PlainText
             color: Theme.AccentColor
             wrapMode: Text.Wrap
             font.pixelSize: 13

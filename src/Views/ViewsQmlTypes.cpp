@@ -5,11 +5,11 @@
 #include "ArticleDetail/PictureThumb.h"
 #include "CommentEditText.h"
 #include "CommentsList.h"
-#include "Interim/InterimPage.h"
 #include "MainPage.h"
 #include "NewsList.h"
 #include "RepliesList.h"
 #include "Settings.h"
+#include "TitleText.h"
 #include "SettingsPages/NotificationsPage.h"
 #include "SettingsPages/PersonalizationPage.h"
 #include "UserProfile.h"
@@ -41,7 +41,6 @@ void registerShellQmlTypes()
     Platform::NavigationFrame::registerPageType(QStringLiteral("ArticleDetail"), [] { return new ArticleDetail; });
     Platform::NavigationFrame::registerPageType(QStringLiteral("CommentsList"), [] { return new CommentsList; });
     Platform::NavigationFrame::registerPageType(QStringLiteral("RepliesList"), [] { return new RepliesList; });
-    InterimPage::registerMissingPageTypes();
     qRegisterMetaType<Data::PageConfig>();
     qRegisterMetaType<Data::PostNavigation>();
     qmlRegisterUncreatableType<MainPage>("Veltora", 1, 0, "MainPage", QStringLiteral("made by the application"));
@@ -55,10 +54,10 @@ void registerShellQmlTypes()
     qmlRegisterUncreatableType<ArticleDetail>("Veltora", 1, 0, "ArticleDetail", QStringLiteral("made by the frame"));
     qmlRegisterUncreatableType<CommentListPage>("Veltora", 1, 0, "CommentListPage", QStringLiteral("made by the frame"));
     qmlRegisterUncreatableType<PostViewModels>("Veltora", 1, 0, "PostViewModels", QStringLiteral("made by the article page"));
-    qmlRegisterUncreatableType<InterimPage>("Veltora", 1, 0, "InterimPage", QStringLiteral("made by the frame"));
     qmlRegisterType<PictureThumb>("Veltora", 1, 0, "PictureThumb");
     qmlRegisterSingletonType<CommentEditText>("Veltora", 1, 0, "CommentEditText",
                                               [](QQmlEngine *, QJSEngine *) { return new CommentEditText; });
+    qmlRegisterSingletonType<TitleText>("Veltora", 1, 0, "TitleText", [](QQmlEngine *, QJSEngine *) { return new TitleText; });
 }
 
 } // namespace Veltora::Views

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommentsSchema.h"
+#include "LoadFailure.h"
 #include "NewsSchema.h"
 #include "ObservableCollection.h"
 
@@ -25,6 +26,9 @@ public:
     virtual QCoro::Task<std::optional<ItemList<T>>> LoadData() = 0;
     virtual QCoro::Task<std::optional<ItemList<T>>> Refresh() = 0;
     virtual void setURL(const QString &url) = 0;
+    // Why the last load downloaded nothing (None when it did, or needed no download); the
+    // list it handed out is then the last good one.
+    virtual LoadFailure LastFailure() const { return LoadFailure::None; }
 };
 
 // What a provider's load gives: the list, or why there is none.
@@ -33,6 +37,7 @@ struct ProviderResult
 {
     std::optional<ItemList<T>> items;
     QString error;
+    LoadFailure failure = LoadFailure::None;
 };
 
 // A GET with no headers of our own; the body of a 2xx reply, or the reason there is none.
@@ -40,6 +45,7 @@ struct DownloadResult
 {
     std::optional<QByteArray> text;
     QString error;
+    LoadFailure failure = LoadFailure::None;
 };
 
 class NewsDataProvider
@@ -76,6 +82,7 @@ public:
 
     QCoro::Task<std::optional<ItemList<T>>> LoadData() override
     {
+        m_lastFailure = LoadFailure::None;
         if (_data)
             co_return std::optional<ItemList<T>>(_data); // a copy: co_return moves from what it is given
         const auto keepAlive = this->weak_from_this().lock();
@@ -86,6 +93,7 @@ public:
             _tempdata = result.items;
         } else {
             _data = _tempdata;
+            m_lastFailure = result.failure == LoadFailure::None ? LoadFailure::Server : result.failure;
             logFailure(result.error);
         }
         co_return std::optional<ItemList<T>>(_data);
@@ -100,6 +108,7 @@ public:
 
     void setURL(const QString &url) override { _url = url; }
     QString URL() const { return _url; }
+    LoadFailure LastFailure() const override { return m_lastFailure; }
 
 private:
     void logFailure(const QString &error) const;
@@ -108,6 +117,7 @@ private:
     QString _url;
     std::optional<ItemList<T>> _data;
     std::optional<ItemList<T>> _tempdata;
+    LoadFailure m_lastFailure = LoadFailure::None;
 };
 
 void logDataSourceFailure(const QString &source, const QString &error);

@@ -42,6 +42,8 @@ QString ListFailureState::Message() const
         return QStringLiteral("Продолжение не загрузилось: ") + lowerFirst(reason);
     if (m_savedCopy)
         return QStringLiteral("Показан сохранённый список: ") + lowerFirst(reason);
+    if (m_refreshFailed)
+        return QStringLiteral("Список не обновлён: ") + lowerFirst(reason);
     return reason;
 }
 
@@ -52,13 +54,15 @@ QString ListFailureState::RetryText() const
     return m_firstPage ? QStringLiteral("Обновить") : QStringLiteral("Повторить");
 }
 
-void ListFailureState::set(LoadFailure failure, bool firstPage, bool savedCopy)
+void ListFailureState::set(LoadFailure failure, bool firstPage, bool savedCopy, bool refreshFailed)
 {
-    if (m_failure == failure && m_firstPage == firstPage && m_savedCopy == savedCopy)
+    if (m_failure == failure && m_firstPage == firstPage && m_savedCopy == savedCopy
+        && m_refreshFailed == refreshFailed)
         return;
     m_failure = failure;
     m_firstPage = firstPage;
     m_savedCopy = savedCopy;
+    m_refreshFailed = refreshFailed;
     emit Changed();
 }
 
@@ -72,14 +76,22 @@ void ListFailureState::showOffline(bool savedCopyShown)
     set(LoadFailure::Offline, true, savedCopyShown);
 }
 
+void ListFailureState::showRefreshFailed(LoadFailure failure)
+{
+    if (failure == LoadFailure::None)
+        return;
+    set(failure, true, ShowsSavedCopy(), true);
+}
+
 void ListFailureState::watch(IncrementalLoadingCollectionBase *collection)
 {
+    // A new list shown starts clean, also a plain one after another plain one.
+    clear();
     if (m_collection == collection)
         return;
     if (m_collection)
         disconnect(m_collection, nullptr, this, nullptr);
     m_collection = collection;
-    clear();
     if (!collection)
         return;
     // While a page loads the list shows its progress, not the last failure.
@@ -96,7 +108,9 @@ void ListFailureState::loadCompleted()
         return;
     const LoadFailure failure = m_collection->LastFailure();
     if (failure == LoadFailure::None) {
-        clear();
+        // A later page of the list shown does not renew it: a failed refresh still stands.
+        if (!RefreshFailed())
+            clear();
         return;
     }
     const bool firstPage = m_collection->FailedPage() <= 1;
@@ -105,7 +119,7 @@ void ListFailureState::loadCompleted()
 
 void ListFailureState::Retry()
 {
-    if (m_collection && !m_collection->IsLoading() && Network::isConnected()) {
+    if (!RefreshFailed() && m_collection && !m_collection->IsLoading() && Network::isConnected()) {
         m_collection->LoadMoreItemsAsync(IncrementalLoadingCollectionBase::FetchCount);
         return;
     }

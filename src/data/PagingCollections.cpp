@@ -49,7 +49,9 @@ QCoro::Task<std::optional<ItemList<T>>> fetchPage(QPointer<QObject> owner, QUrl 
     };
     if (!reply.transportOk()) {
         AppLogs::WriteError(source, reply.failureText());
-        note(reply.timedOut ? LoadFailure::Timeout : LoadFailure::Connection);
+        note(reply.timedOut ? LoadFailure::Timeout
+             : Network::isConnected() ? LoadFailure::Connection
+                                      : LoadFailure::Offline);
         co_return std::nullopt;
     }
     // A refused page brings nothing; the next page load asks again.
@@ -110,8 +112,12 @@ QString NewsCollection::PageAddress(quint32 currentPage) const
 
 QCoro::Task<std::optional<IncrementalLoadingResult<NewsSchema>>> NewsCollection::LoadPageItemsAsync(quint32 currentPage)
 {
-    if (_disposed || !Network::isConnected())
+    if (_disposed)
         co_return std::nullopt;
+    if (!Network::isConnected()) {
+        noteFailure(LoadFailure::Offline);
+        co_return std::nullopt;
+    }
     QPointer<NewsCollection> self(this);
     // Named arguments: GCC 12 mis-destroys temporaries inside a co_await expression.
     const QPointer<QObject> owner(this);
@@ -161,8 +167,12 @@ QString CommentsCollection::PageAddress(quint32 currentPage) const
 QCoro::Task<std::optional<IncrementalLoadingResult<CommentsSchema>>>
 CommentsCollection::LoadPageItemsAsync(quint32 currentPage)
 {
-    if (_disposed || !Network::isConnected())
+    if (_disposed)
         co_return std::nullopt;
+    if (!Network::isConnected()) {
+        noteFailure(LoadFailure::Offline);
+        co_return std::nullopt;
+    }
     QPointer<CommentsCollection> self(this);
     const QPointer<QObject> owner(this);
     const QUrl address(PageAddress(currentPage));

@@ -1,6 +1,7 @@
 #include "ViewModelBases.h"
 
 #include "AppCache.h"
+#include "Network.h"
 
 namespace Veltora::Data {
 
@@ -24,10 +25,14 @@ ObservableCollection<T> *plainList(const ItemList<T> &items, QObject *owner)
 }
 
 // Shows next in place of the list in slot; the old list goes once the change is announced.
-// The failure state follows the list shown.
-void showList(QPointer<ObservableCollectionBase> &slot, ObservableCollectionBase *next, BindableBase *owner,
-              const QString &property, ListFailureState *failure)
+// The failure state follows the list shown. A refresh still waiting for its first page is
+// dropped: the list shown now is newer.
+void showList(QPointer<ObservableCollectionBase> &slot, QPointer<IncrementalLoadingCollectionBase> &pending,
+              ObservableCollectionBase *next, BindableBase *owner, const QString &property, ListFailureState *failure)
 {
+    if (pending && pending != next)
+        retire(pending, owner);
+    pending = nullptr;
     if (slot == next)
         return;
     failure->watch(qobject_cast<IncrementalLoadingCollectionBase *>(next));
@@ -101,8 +106,46 @@ struct ListLoading
                          });
     }
 
+    // A refresh (RefreshItems) with a new collection that starts from the first page. Over a
+    // list the reader sees, that list stays until the first page is there: the collection
+    // loads it unseen and is shown once it came (also when the list has ended); a failed
+    // first page, or no connection, leaves the list and says so over it.
+    template<class Model>
+    static void Refresh(Model *model, IncrementalLoadingCollectionBase *collection,
+                        const QPointer<ObservableCollectionBase> &shown, void (Model::*show)(ObservableCollectionBase *))
+    {
+        model->m_kindOfDataLoaded = KindOfDataLoaded::FromDataSource;
+        if (!shown || shown->count() == 0) {
+            (model->*show)(collection);
+            return;
+        }
+        if (model->m_pendingRefresh)
+            retire(model->m_pendingRefresh, model);
+        if (!Network::isConnected()) {
+            model->m_pendingRefresh = nullptr;
+            retire(collection, model);
+            model->m_loadFailure->showRefreshFailed(LoadFailure::Offline);
+            return;
+        }
+        model->m_pendingRefresh = collection;
+        QPointer<IncrementalLoadingCollectionBase> weak(collection);
+        QObject::connect(collection, &IncrementalLoadingCollectionBase::LoadingCompleted, model, [model, weak, show] {
+            if (!weak || model->m_pendingRefresh != weak)
+                return;
+            const LoadFailure failure = weak->LastFailure();
+            if (failure == LoadFailure::None) {
+                (model->*show)(weak.data());
+                return;
+            }
+            model->m_pendingRefresh = nullptr;
+            retire(weak, model);
+            model->m_loadFailure->showRefreshFailed(failure);
+        });
+        collection->LoadMoreItemsAsync(IncrementalLoadingCollectionBase::FetchCount); // runs on
+    }
+
     // One load through the model's data source (LoadItem, LoadPostComments): the list it gives
-    // is shown, else the status line.
+    // is shown, else the status line. A download that failed over a shown list says so.
     template<class T, class Model>
     static QCoro::Task<> LoadItem(Model *model, bool dorefresh, void (Model::*show)(ObservableCollectionBase *))
     {
@@ -123,6 +166,8 @@ struct ListLoading
             model->setStatusVisibility(Visibility::Collapsed);
             (model->*show)(plainList(*result, model));
         }
+        if (source->LastFailure() != LoadFailure::None && model->shownList())
+            model->m_loadFailure->showRefreshFailed(source->LastFailure());
         model->setProgressBarVisibility(Visibility::Collapsed);
     }
 };
@@ -143,7 +188,7 @@ ItemList<NewsSchema> ArticleBaseObject::ItemsList() const
 
 void ArticleBaseObject::setItems(ObservableCollectionBase *items)
 {
-    showList(m_items, items, this, QStringLiteral("Items"), m_loadFailure);
+    showList(m_items, m_pendingRefresh, items, this, QStringLiteral("Items"), m_loadFailure);
 }
 
 void ArticleBaseObject::setSelectedItem(NewsSchema *item)
@@ -208,9 +253,7 @@ QCoro::Task<> ArticleBaseObject::LoadItems(bool isNetworkAvailable, bool addcach
 
 void ArticleBaseObject::RefreshItems()
 {
-    auto *collection = newCollection(std::nullopt);
-    m_kindOfDataLoaded = KindOfDataLoaded::FromDataSource;
-    setItems(collection);
+    ListLoading::Refresh(this, newCollection(std::nullopt), m_items, &ArticleBaseObject::setItems);
 }
 
 QCoro::Task<> ArticleBaseObject::LoadItem(bool dorefresh)
@@ -262,7 +305,7 @@ ItemList<CommentsSchema> CommentsBaseObject::CommentsList() const
 
 void CommentsBaseObject::setComments(ObservableCollectionBase *comments)
 {
-    showList(m_comments, comments, this, QStringLiteral("Comments"), m_loadFailure);
+    showList(m_comments, m_pendingRefresh, comments, this, QStringLiteral("Comments"), m_loadFailure);
 }
 
 void CommentsBaseObject::SetURL(const QString &url)
@@ -309,9 +352,7 @@ QCoro::Task<> CommentsBaseObject::LoadItems(bool isNetworkAvailable, bool addcac
 void CommentsBaseObject::RefreshItems()
 {
     setIsRefreshing(true);
-    auto *collection = newCollection(std::nullopt);
-    m_kindOfDataLoaded = KindOfDataLoaded::FromDataSource;
-    setComments(collection);
+    ListLoading::Refresh(this, newCollection(std::nullopt), m_comments, &CommentsBaseObject::setComments);
 }
 
 QCoro::Task<> CommentsBaseObject::LoadPostComments(bool dorefresh)
@@ -329,6 +370,8 @@ QCoro::Task<> CommentsBaseObject::RefreshComments(Visibility)
         co_return;
     if (result)
         setComments(plainList(*result, this));
+    if (source->LastFailure() != LoadFailure::None && m_comments)
+        m_loadFailure->showRefreshFailed(source->LastFailure());
     setProgressBarVisibility(Visibility::Collapsed);
 }
 

@@ -123,12 +123,15 @@ private:
     NewsCollection *newCollection(const std::optional<ItemList<NewsSchema>> &cached);
     void LoadStarted();
     void LoadCompleted();
+    ObservableCollectionBase *shownList() const { return m_items; }
 
     Visibility m_statusVisibility = Visibility::Collapsed;
     Visibility m_progressBarVisibility = Visibility::Visible;
     bool m_isRefreshing = false;
     bool m_progressRingActive = false;
     QPointer<ObservableCollectionBase> m_items;
+    // A refresh's collection loading its first page while the list before it still shows.
+    QPointer<IncrementalLoadingCollectionBase> m_pendingRefresh;
     ListFailureState *m_loadFailure;
     QPointer<NewsSchema> m_navigationItem;
     QPointer<NewsSchema> m_selectedItem;
@@ -218,12 +221,14 @@ private:
     CommentsCollection *newCollection(const std::optional<ItemList<CommentsSchema>> &cached);
     void LoadStarted();
     void LoadCompleted();
+    ObservableCollectionBase *shownList() const { return m_comments; }
 
     Visibility m_statusVisibility = Visibility::Collapsed;
     Visibility m_progressBarVisibility = Visibility::Visible;
     bool m_isRefreshing = false;
     bool m_progressRingActive = false;
     QPointer<ObservableCollectionBase> m_comments;
+    QPointer<IncrementalLoadingCollectionBase> m_pendingRefresh;
     ListFailureState *m_loadFailure;
     std::shared_ptr<IDataSource<CommentsSchema>> _dataSource;
     QString m_url;

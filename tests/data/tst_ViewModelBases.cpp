@@ -8,7 +8,10 @@
 #include "data/AppCache.h"
 #include "data/ViewModelBases.h"
 
+#include "platform/Clock.h"
+
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QtTest>
 
 using namespace Veltora;
@@ -48,6 +51,14 @@ public:
     void setURL(const QString &) override {}
 };
 
+// A port on which nothing listens: connections to it are refused.
+quint16 closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
 ItemList<NewsSchema> fiveCached()
 {
     ItemList<NewsSchema> out;
@@ -81,6 +92,8 @@ private slots:
     }
     void cleanup()
     {
+        Platform::MonotonicClock::setInstance(nullptr);
+        Test::setOnline(true);
         AppCache::clearMemoryForTests();
         m_site.reset();
         m_env.reset();
@@ -201,17 +214,163 @@ private slots:
         Test::await(vm.pagingCollection()->LoadMoreItemsAsync(20));
         ObservableCollectionBase *before = vm.Items();
 
-        vm.RefreshItems();
-        QVERIFY(vm.Items() != before);
-        QCOMPARE(vm.Items()->count(), 0);
-        QCOMPARE(int(vm.kindOfDataLoaded()), int(KindOfDataLoaded::FromDataSource));
+        const int shown = before->count();
+        QVERIFY(shown > 5);
         m_site->server().clearJournal();
-        Test::await(vm.pagingCollection()->LoadMoreItemsAsync(20));
+        vm.RefreshItems();
+        // The list read so far stays until the first page is there; then the new one shows.
+        QCOMPARE(vm.Items(), before);
+        QCOMPARE(vm.Items()->count(), shown);
+        QCOMPARE(int(vm.kindOfDataLoaded()), int(KindOfDataLoaded::FromDataSource));
+        QTRY_VERIFY_WITH_TIMEOUT(vm.Items() != before, Test::LoadTimeoutMs);
+        QCOMPARE(vm.Items()->count(), std::min(shown, 20));
+        QCOMPARE(vm.LoadFailure()->Failure(), LoadFailure::None);
         const auto entries = m_site->server().journalFor(QStringLiteral("/client/main/get_all.php"));
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries.first().queryValue(QStringLiteral("offset")), QStringLiteral("0"));
         QCOMPARE(entries.first().queryValue(QStringLiteral("category")), QStringLiteral("1"));
         QVERIFY(vm.pagingCollection()->at(0)->PID() != QLatin1String("c1"));
+    }
+
+    // A refresh over a list the reader sees: a failed first page (or no connection) keeps the
+    // list and says so over it; its button asks for the refresh again; the next refresh that
+    // works shows the new list and clears the line. A list that ended shows as ended.
+    void refreshOverAShownList_data()
+    {
+        QTest::addColumn<bool>("comments");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message"); // empty: no failure
+        const struct
+        {
+            const char *fault, *message;
+        } faults[] = {
+            {"refused", "Список не обновлён: не удалось связаться с сервером"},
+            {"500", "Список не обновлён: сервер ответил ошибкой"},
+            {"stall", "Список не обновлён: сервер не отвечает"},
+            {"offline", "Список не обновлён: нет подключения к интернету"},
+            {"ended", ""},
+        };
+        for (bool comments : {false, true})
+            for (const auto &f : faults)
+                QTest::newRow(qPrintable(QString::fromLatin1(comments ? "comments, " : "feed, ") + QString::fromLatin1(f.fault)))
+                    << comments << QString::fromLatin1(f.fault) << QString::fromUtf8(f.message);
+    }
+
+    void refreshOverAShownList()
+    {
+        QFETCH(bool, comments);
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        const QString path = comments ? QStringLiteral("/client/main/get_commentlist.php") : QStringLiteral("/client/main/get_all.php");
+        const QString good = m_site->url(path + QStringLiteral("?isuwp=1"));
+        FeedModel feedModel;
+        CommentsModel commentsModel;
+        auto setUrl = [&](const QString &url) {
+            if (comments)
+                commentsModel.SetData(url, 20);
+            else
+                feedModel.SetData(url, QString());
+        };
+        auto shown = [&] { return comments ? commentsModel.Comments() : feedModel.Items(); };
+        auto refresh = [&] { comments ? commentsModel.RefreshItems() : feedModel.RefreshItems(); };
+        ListFailureState *failure = comments ? commentsModel.LoadFailure() : feedModel.LoadFailure();
+        setUrl(good);
+        if (comments) {
+            Test::await(commentsModel.LoadItems(true, true));
+            Test::await(commentsModel.pagingCollection()->LoadMoreItemsAsync(20));
+        } else {
+            Test::await(feedModel.LoadItems(true, true));
+            Test::await(feedModel.pagingCollection()->LoadMoreItemsAsync(20));
+        }
+        ObservableCollectionBase *before = shown();
+        QCOMPARE(before->count(), 20);
+        const QObject *firstShown = before->get(0);
+
+        Platform::ManualClock clock;
+        if (fault == QLatin1String("refused"))
+            setUrl(QStringLiteral("http://127.0.0.1:%1%2?isuwp=1").arg(closedPort()).arg(path));
+        else if (fault == QLatin1String("500"))
+            m_site->server().setFault(path, DevServerFault::httpStatus(500, {}, -1));
+        else if (fault == QLatin1String("stall")) {
+            m_site->server().setFault(path, DevServerFault::delay(10 * 60 * 1000));
+            Platform::MonotonicClock::setInstance(&clock);
+        } else if (fault == QLatin1String("offline"))
+            Test::setOnline(false);
+        else if (fault == QLatin1String("ended"))
+            m_site->server().setFault(path, DevServerFault::rawBody(comments ? R"({"csuccess":1,"comments":[]})"
+                                                                             : R"({"success":1,"products":[]})"));
+        m_site->server().clearJournal();
+        QSignalSpy changed(failure, &ListFailureState::Changed);
+        refresh();
+        if (fault == QLatin1String("stall")) {
+            QTRY_VERIFY_WITH_TIMEOUT(!m_site->server().journalFor(path).isEmpty(), Test::LoadTimeoutMs);
+            clock.advance(NewsCollection::RequestTimeout.count() + 1);
+        }
+        if (message.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(shown() != before, Test::LoadTimeoutMs);
+            QCOMPARE(shown()->count(), 0);
+            QCOMPARE(failure->Failure(), LoadFailure::None);
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(failure->RefreshFailed(), Test::LoadTimeoutMs);
+        // The list stays as it was, with the line over it.
+        QCOMPARE(shown(), before);
+        QCOMPARE(shown()->count(), 20);
+        QCOMPARE(shown()->get(0), firstShown);
+        QVERIFY(failure->FirstPageFailed());
+        QVERIFY(!failure->LaterPageFailed());
+        QCOMPARE(failure->Message(), message);
+        QCOMPARE(failure->RetryText(), QStringLiteral("Обновить"));
+        QVERIFY(comments ? commentsModel.ProgressBarVisibility() == Visibility::Collapsed
+                         : feedModel.ProgressBarVisibility() == Visibility::Collapsed);
+        // Its button asks for the refresh, not for a page of the list shown.
+        QSignalSpy retried(failure, &ListFailureState::RetryRequested);
+        const int asked = int(m_site->server().journalFor(path).size());
+        failure->Retry();
+        QCOMPARE(retried.count(), 1);
+        QCOMPARE(int(m_site->server().journalFor(path).size()), asked);
+
+        // The server is back: the next refresh shows the new first page and the line goes.
+        Platform::MonotonicClock::setInstance(nullptr);
+        Test::setOnline(true);
+        m_site->server().clearFaults();
+        setUrl(good);
+        refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(shown() != before, Test::LoadTimeoutMs);
+        QCOMPARE(shown()->count(), 20);
+        QCOMPARE(failure->Failure(), LoadFailure::None);
+        QVERIFY(!failure->FirstPageFailed());
+        QCOMPARE(m_site->server().journalFor(path).last().queryValue(QStringLiteral("offset")), QStringLiteral("0"));
+    }
+
+    // Nothing shown yet (or an empty list): the refresh's collection shows at once.
+    void refreshOverNothingShowsAtOnce()
+    {
+        FeedModel vm;
+        vm.SetData(feed(), QString());
+        vm.setItems(new ObservableCollection<NewsSchema>());
+        ObservableCollectionBase *before = vm.Items();
+        vm.RefreshItems();
+        QVERIFY(vm.Items() != before);
+        QVERIFY(vm.pagingCollection());
+        QCOMPARE(vm.Items()->count(), 0);
+    }
+
+    // A list shown by other means while a refresh waits for its first page stays: the late
+    // page does not replace it.
+    void newerListWinsOverAPendingRefresh()
+    {
+        FeedModel vm;
+        vm.SetData(feed(), QString());
+        vm.setItems(new ObservableCollection<NewsSchema>(fiveCached()));
+        vm.RefreshItems();
+        QCOMPARE(vm.findChildren<NewsCollection *>().size(), 1);
+        auto *newer = new ObservableCollection<NewsSchema>(ItemList<NewsSchema>{Test::news(QStringLiteral("n"))});
+        vm.setItems(newer);
+        // The refresh's collection goes, so its page can never come.
+        QTRY_VERIFY_WITH_TIMEOUT(vm.findChildren<NewsCollection *>().isEmpty(), Test::LoadTimeoutMs);
+        QCOMPARE(vm.Items(), newer);
+        QCOMPARE(vm.Items()->count(), 1);
     }
 
     void commentsRefreshFlagsRefreshing()
@@ -288,9 +447,77 @@ private slots:
         QVERIFY(count > 0);
         m_site->server().setFault(QStringLiteral("/client/main/get_comments.php"), DevServer::Fault::httpStatus(500));
         Test::await(vm.RefreshComments(Visibility::Visible));
-        // The failed refresh hands out the earlier list again.
+        // The failed refresh hands out the earlier list again, and says so.
         QCOMPARE(vm.Comments()->count(), count);
         QCOMPARE(vm.ProgressBarVisibility(), Visibility::Collapsed);
+        QCOMPARE(vm.LoadFailure()->Message(), QStringLiteral("Список не обновлён: сервер ответил ошибкой"));
+    }
+
+    // An article's comments, loaded in one piece: a reload that fails keeps the comments shown
+    // (the last good list, or a list shown without the source) and says so over them.
+    void postCommentsReloadFailure_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("fromSource"); // the comments shown came through the source
+        QTest::addColumn<QString>("message");
+        QTest::newRow("refused") << "refused" << true << "Список не обновлён: не удалось связаться с сервером";
+        QTest::newRow("500") << "500" << true << "Список не обновлён: сервер ответил ошибкой";
+        QTest::newRow("stall") << "stall" << true << "Список не обновлён: сервер не отвечает";
+        QTest::newRow("offline") << "offline" << true << "Список не обновлён: нет подключения к интернету";
+        QTest::newRow("500, a restored list") << "500" << false << "Список не обновлён: сервер ответил ошибкой";
+    }
+    void postCommentsReloadFailure()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, fromSource);
+        QFETCH(QString, message);
+        const QString path = QStringLiteral("/client/main/get_comments.php");
+        const QString good = m_site->url(path + QStringLiteral("?pid=5200"));
+        CommentsModel vm;
+        vm.SetURL(good);
+        if (fromSource)
+            Test::await(vm.LoadPostComments(false));
+        else
+            vm.setComments(new ObservableCollection<CommentsSchema>(ItemList<CommentsSchema>{Test::comment(QStringLiteral("1"))}));
+        const int count = vm.Comments()->count();
+        QVERIFY(count > 0);
+        QCOMPARE(vm.LoadFailure()->Failure(), LoadFailure::None);
+
+        Platform::ManualClock clock;
+        const QString refused = QStringLiteral("http://127.0.0.1:%1%2?pid=5200").arg(closedPort()).arg(path);
+        if (fault == QLatin1String("refused")) {
+            vm.SetURL(refused);
+        } else if (fault == QLatin1String("offline")) {
+            // No connection: nothing answers, and the system says so.
+            vm.SetURL(refused);
+            Test::setOnline(false);
+        } else if (fault == QLatin1String("500")) {
+            m_site->server().setFault(path, DevServerFault::httpStatus(500, {}, -1));
+        } else {
+            m_site->server().setFault(path, DevServerFault::delay(10 * 60 * 1000));
+            Platform::MonotonicClock::setInstance(&clock);
+        }
+        m_site->server().clearJournal();
+        // As the article page reloads its comments.
+        QCoro::Task<> reload = vm.LoadPostComments(true);
+        if (fault == QLatin1String("stall")) {
+            QTRY_VERIFY_WITH_TIMEOUT(!m_site->server().journalFor(path).isEmpty(), Test::LoadTimeoutMs);
+            clock.advance(DataSourceTimeout.count() + 1);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(reload.isReady(), Test::LoadTimeoutMs);
+        QVERIFY(vm.Comments());
+        QCOMPARE(vm.Comments()->count(), count);
+        QVERIFY(vm.LoadFailure()->RefreshFailed());
+        QCOMPARE(vm.LoadFailure()->Message(), message);
+
+        // Back: the next reload shows the comments and the line goes.
+        Platform::MonotonicClock::setInstance(nullptr);
+        Test::setOnline(true);
+        m_site->server().clearFaults();
+        vm.SetURL(good);
+        Test::await(vm.LoadPostComments(true));
+        QCOMPARE(vm.LoadFailure()->Failure(), LoadFailure::None);
+        QVERIFY(vm.Comments()->count() > 0);
     }
 
     void navigationItemOpensAndClears()

@@ -1,15 +1,23 @@
-// The comment stream and the replies in the real shell against the test server: paging,
-// opening, copying links, selection, marking read and deleting, also when the server refuses.
+// The reading lists in the real shell against the test server: the comment stream and the
+// replies (paging, opening, copying links, selection, marking read and deleting, also when the
+// server refuses), what every list keeps when a refresh fails, opening a list again from the
+// menu, the comment lists' pictures and article titles.
 #include "ShellHarness.h"
 #include "Views/ArticleDetail/ArticleDetail.h"
 #include "Views/CommentsList.h"
 #include "Views/RepliesList.h"
+#include "Controls/ImageViewer/ImageViewer.h"
 #include "ListScrolling.h"
+#include "data/DataSources.h"
+#include "data/PagingCollections.h"
 #include "framework/ListViewExtensions.h"
 #include "framework/WindowBounds.h"
+#include "platform/Clock.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 
 using namespace Veltora;
@@ -47,6 +55,34 @@ QStringList labelsOf(Platform::CommandBar *bar)
         labels << b->Label();
     return labels;
 }
+
+// A named item below root that is on screen (visible, with a size); null when there is none.
+QQuickItem *shownBelow(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> pending{root};
+    while (!pending.isEmpty()) {
+        QQuickItem *next = pending.takeFirst();
+        if (next->objectName() == name && next->isVisible() && next->width() > 0 && next->height() > 0)
+            return next;
+        pending.append(next->childItems());
+    }
+    return nullptr;
+}
+
+QString textBelow(QQuickItem *root, const QString &name)
+{
+    QQuickItem *item = root ? shownBelow(root, name) : nullptr;
+    return item ? item->property("text").toString() : QString();
+}
+
+QStringList shownArticleIds(Views::ArticleListPage *page)
+{
+    QStringList ids;
+    auto *list = page->ViewModel()->ArticleModel()->Items();
+    for (int i = 0; list && i < list->count(); ++i)
+        ids << qobject_cast<Data::NewsSchema *>(list->get(i))->PID();
+    return ids;
+}
 } // namespace
 
 class tst_ReadingLists : public QObject
@@ -56,6 +92,61 @@ class tst_ReadingLists : public QObject
 
     CommentsList *stream() const { return Test::ShellHarness::current<CommentsList>(); }
     RepliesList *replies() const { return Test::ShellHarness::current<RepliesList>(); }
+
+    std::unique_ptr<Platform::ManualClock> clock;
+    std::unique_ptr<DevServer> revived; // the server started again where the stopped one listened
+
+    // Clicks an item where the user sees it, once the window has laid it out.
+    bool click(QQuickItem *item)
+    {
+        QQuickWindow *window = shell.window();
+        if (!item || !window || !item->isVisible() || !item->isEnabled())
+            return false;
+        QSignalSpy drawn(window, &QQuickWindow::frameSwapped);
+        window->update();
+        if (!drawn.wait(Test::LoadTimeoutMs))
+            return false;
+        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
+        QTest::mouseMove(window, centre);
+        QTest::mousePress(window, Qt::LeftButton, {}, centre);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, centre);
+        return true;
+    }
+    // A finger drags a list at its top well down and lets go: the pull that refreshes.
+    void pullDown(QQuickItem *list)
+    {
+        QQuickWindow *window = shell.window();
+        static QPointingDevice *finger = QTest::createTouchDevice();
+        const QPointF top = list->mapToScene(QPointF(list->width() / 2, 40));
+        const int x = int(top.x());
+        int y = int(top.y());
+        QTest::touchEvent(window, finger).press(0, QPoint(x, y));
+        for (int i = 0; i < 30; ++i) {
+            y += 10;
+            QTest::touchEvent(window, finger).move(0, QPoint(x, y));
+            QTest::qWait(16); // one frame each, as a finger moves
+        }
+        QTest::touchEvent(window, finger).release(0, QPoint(x, y));
+    }
+    // Opens a list by its menu entry, as the user clicks it; the page once it is shown.
+    Platform::Page *openFromMenu(const QString &pageType)
+    {
+        if (!click(shell.find(QStringLiteral("MenuEntry_") + pageType)))
+            return nullptr;
+        if (!QTest::qWaitFor([&] { return Test::ShellHarness::frame()->SourcePageType() == pageType; }, Test::LoadTimeoutMs))
+            return nullptr;
+        return qobject_cast<Platform::Page *>(Test::ShellHarness::frame()->Content());
+    }
+    // The server goes away (its port refuses connections); the client keeps its address.
+    quint16 stopServer()
+    {
+        const QString base = shell.site->base();
+        const quint16 port = shell.site->server().port();
+        shell.site.reset();
+        shell.env->setServerBase(base);
+        return port;
+    }
 
     // Signed in, on the replies page with its first page shown.
     RepliesList *openReplies(int width = 1400)
@@ -80,6 +171,313 @@ private slots:
     {
         Controls::WindowBounds::setForTests(std::nullopt);
         shell.tearDown();
+        Platform::MonotonicClock::setInstance(nullptr);
+        clock.reset();
+        revived.reset();
+    }
+
+    // A refresh that fails over a list the reader sees keeps the list, with one line over it
+    // saying why, and the list stays usable; the line's button brings the new list once the
+    // server is back. The refresh is the page's button, or a pull (offline: the button of
+    // the feed and the comment stream only says there is no connection).
+    void failedRefreshKeepsTheList_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message"); // of the line; empty: the offline dialog instead
+        const char *lists[] = {"feed", "favourites", "stream", "replies", "article"};
+        for (const char *list : lists) {
+            const bool articles = QByteArray(list) == "feed" || QByteArray(list) == "favourites";
+            const struct
+            {
+                const char *fault, *message;
+            } faults[] = {
+                {"refused", "Список не обновлён: не удалось связаться с сервером"},
+                {"500", "Список не обновлён: сервер ответил ошибкой"},
+                {"stall", "Список не обновлён: сервер не отвечает"},
+                {"offline", articles ? "" : "Список не обновлён: нет подключения к интернету"},
+            };
+            for (const auto &f : faults)
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QString::fromLatin1(list), QString::fromLatin1(f.fault))))
+                    << QString::fromLatin1(list) << QString::fromLatin1(f.fault) << QString::fromUtf8(f.message);
+        }
+    }
+    void failedRefreshKeepsTheList()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        const bool signedIn = list == QLatin1String("favourites") || list == QLatin1String("replies");
+        if (signedIn)
+            shell.signIn();
+        QVERIFY(shell.start(1400));
+        const QString path = list == QLatin1String("feed")         ? QStringLiteral("/client/main/get_all.php")
+                           : list == QLatin1String("favourites")   ? QStringLiteral("/client/main/get_favorites.php")
+                           : list == QLatin1String("stream")       ? QStringLiteral("/client/main/get_commentlist.php")
+                           : list == QLatin1String("replies")      ? replist
+                                                                   : QStringLiteral("/client/main/get_comments.php");
+        const QString pageType = list == QLatin1String("feed")       ? QStringLiteral("NewsList")
+                               : list == QLatin1String("favourites") ? QStringLiteral("FavoritesList")
+                               : list == QLatin1String("stream")     ? QStringLiteral("CommentsList")
+                                                                     : QStringLiteral("RepliesList");
+        // The list on screen, and what it shows.
+        Platform::Page *page = nullptr;
+        std::function<QStringList()> shownIds;
+        if (list == QLatin1String("article")) {
+            // An article with comments, opened by its card.
+            const QStringList ids = shell.site->server().articleIds();
+            int row = 0;
+            while (row < 8 && shell.site->server().commentIds(ids.at(row)).size() < 3)
+                ++row;
+            QVERIFY(row < 8);
+            QQuickItem *card = nullptr;
+            QTRY_VERIFY((card = shownBelow(shell.newsPage()->Item(), QStringLiteral("FeedItem%1").arg(row))));
+            QVERIFY(click(card));
+            QTRY_VERIFY_WITH_TIMEOUT(Test::ShellHarness::current<ArticleDetail>()
+                                         && Test::ShellHarness::current<ArticleDetail>()->navigationDone(),
+                                     Test::LoadTimeoutMs);
+            auto *article = Test::ShellHarness::current<ArticleDetail>();
+            page = article;
+            QPointer<ArticleDetail> weak(article);
+            shownIds = [weak] {
+                QStringList out;
+                if (weak)
+                    for (const auto &c : weak->Model()->CommentsModel()->CommentsList())
+                        out << c->ComID();
+                return out;
+            };
+        } else {
+            if (list != QLatin1String("feed")) {
+                if (signedIn)
+                    QTRY_VERIFY_WITH_TIMEOUT(shell.find(QStringLiteral("MenuEntry_") + pageType)
+                                                 && shell.find(QStringLiteral("MenuEntry_") + pageType)->isVisible(),
+                                             Test::LoadTimeoutMs);
+                page = openFromMenu(pageType);
+            } else {
+                page = shell.newsPage();
+            }
+            QVERIFY(page);
+            QPointer<Platform::Page> weak(page);
+            if (auto *articles = qobject_cast<Views::ArticleListPage *>(page))
+                shownIds = [weak, articles] { return weak ? shownArticleIds(articles) : QStringList(); };
+            else
+                shownIds = [weak, page] { return weak ? idsOf(shownComments(qobject_cast<Views::CommentListPage *>(page))) : QStringList(); };
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(shownIds().size() > 2, Test::LoadTimeoutMs);
+        const QStringList before = shownIds();
+        QVERIFY(!shownBelow(page->Item(), QStringLiteral("ListFailureLine")));
+
+        // The fault.
+        quint16 port = 0;
+        if (fault == QLatin1String("refused")) {
+            port = stopServer();
+        } else if (fault == QLatin1String("offline")) {
+            port = stopServer();
+            Test::ShellHarness::goOffline();
+        } else if (fault == QLatin1String("500")) {
+            shell.site->server().setFault(path, DevServerFault::httpStatus(500, {}, -1));
+        } else {
+            shell.site->server().setFault(path, DevServerFault::delay(10 * 60 * 1000));
+            clock = std::make_unique<Platform::ManualClock>();
+            Platform::MonotonicClock::setInstance(clock.get());
+        }
+        const int asked = shell.site ? int(shell.site->server().journalFor(path).size()) : 0;
+
+        // The refresh, as the reader asks for it.
+        const bool byPull = fault == QLatin1String("offline") && list != QLatin1String("article");
+        if (byPull) {
+            QQuickItem *view = page->findElement(list == QLatin1String("feed") || list == QLatin1String("favourites")
+                                                     ? QStringLiteral("MainPostsList") : QStringLiteral("CommentsList"));
+            QVERIFY(view);
+            pullDown(view);
+        } else {
+            QQuickItem *bar = page->findElement(list == QLatin1String("article") ? QStringLiteral("cb1") : QStringLiteral("cb"));
+            QVERIFY(bar);
+            QVERIFY(click(shownBelow(bar, QStringLiteral("AppBarButton_Обновить"))));
+        }
+        if (fault == QLatin1String("stall")) {
+            QTRY_VERIFY_WITH_TIMEOUT(int(shell.site->server().journalFor(path).size()) > asked, Test::LoadTimeoutMs);
+            const auto timeout = list == QLatin1String("article") ? Data::DataSourceTimeout : Data::NewsCollection::RequestTimeout;
+            clock->advance(timeout.count() + 1);
+        }
+
+        QQuickItem *line = nullptr;
+        if (message.isEmpty()) {
+            // Offline the feed's refresh only says so; the list stays.
+            QTRY_COMPARE(shell.dialogs->shown.size(), 1);
+            QCOMPARE(shell.dialogs->shown.first().Content, QStringLiteral("Нет подключения к интернету для подгрузки новостей"));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT((line = shownBelow(page->Item(), QStringLiteral("ListFailureLine"))), Test::LoadTimeoutMs);
+            QCOMPARE(textBelow(line, QStringLiteral("ListFailureText")), message);
+            QCOMPARE(textBelow(line, QStringLiteral("ListFailureRetry")), QStringLiteral("Обновить"));
+            // Over the list, at its top.
+            QVERIFY(line->mapToScene(QPointF(0, 0)).y() < page->Item()->mapToScene(QPointF(0, page->Item()->height() / 3)).y());
+        }
+        // The list the reader had stays, and its items still open.
+        QCOMPARE(shownIds(), before);
+        if (list == QLatin1String("feed") || list == QLatin1String("favourites")) {
+            QQuickItem *card = shownBelow(page->Item(), QStringLiteral("FeedItem0"));
+            QVERIFY(card);
+            if (list == QLatin1String("feed") && fault == QLatin1String("refused"))
+                QVERIFY(shell.screenshot(QStringLiteral("feed-refresh-refused")));
+            if (fault != QLatin1String("offline") && fault != QLatin1String("refused")) {
+                QVERIFY(click(card));
+                QTRY_COMPARE(Test::ShellHarness::frame()->SourcePageType(), QStringLiteral("ArticleDetail"));
+                QVERIFY(Test::ShellHarness::frame()->GoBack());
+                QTRY_VERIFY(Test::ShellHarness::frame()->Content() == page);
+                QCOMPARE(shownIds(), before);
+                QVERIFY((line = shownBelow(page->Item(), QStringLiteral("ListFailureLine"))));
+            }
+        } else if (list != QLatin1String("article")) {
+            QTRY_VERIFY(Controls::ListViewExtensions::itemCount(page->findElement(QStringLiteral("CommentsList"))) > 0);
+        }
+        if (!line)
+            return;
+
+        // The server is back: the line's button brings the list again and the line goes.
+        Platform::MonotonicClock::setInstance(nullptr);
+        if (port) {
+            revived = std::make_unique<DevServer>();
+            QCOMPARE(revived->listen(port), port);
+        } else {
+            shell.site->server().clearFaults();
+        }
+        Platform::ConnectionStatus::setForTests(std::optional<Platform::ConnectivityLevel>(Platform::ConnectivityLevel::InternetAccess));
+        DevServer &server = revived ? *revived : shell.site->server();
+        server.clearJournal();
+        QVERIFY(click(shownBelow(line, QStringLiteral("ListFailureRetry"))));
+        QTRY_VERIFY_WITH_TIMEOUT(!shownBelow(page->Item(), QStringLiteral("ListFailureLine")), Test::LoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!server.journalFor(path).isEmpty() && server.journalFor(path).last().status == 200,
+                                 Test::LoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(shownIds().size() > 2, Test::LoadTimeoutMs);
+    }
+
+    // Choosing a list in the menu again, after another one, asks the server for it again
+    // (from its first page); back to it keeps it as it was.
+    void menuAsksAgain_data()
+    {
+        QTest::addColumn<QString>("pageType");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("feed") << "NewsList" << "/client/main/get_all.php";
+        QTest::newRow("comments") << "CommentsList" << "/client/main/get_commentlist.php";
+        QTest::newRow("favourites") << "FavoritesList" << "/client/main/get_favorites.php";
+        QTest::newRow("replies") << "RepliesList" << "/client/main/get_replist.php";
+    }
+    void menuAsksAgain()
+    {
+        QFETCH(QString, pageType);
+        QFETCH(QString, path);
+        shell.signIn();
+        QVERIFY(shell.start(1400));
+        QTRY_VERIFY_WITH_TIMEOUT(shell.find(QStringLiteral("MenuEntry_RepliesList"))
+                                     && shell.find(QStringLiteral("MenuEntry_RepliesList"))->isVisible(),
+                                 Test::LoadTimeoutMs);
+        auto firstPages = [&] {
+            int n = 0;
+            for (const auto &e : shell.site->server().journalFor(path))
+                if (e.queryValue(QStringLiteral("offset")) == QLatin1String("0") && e.status == 200)
+                    ++n;
+            return n;
+        };
+        Platform::Page *page = pageType == QLatin1String("NewsList") ? shell.newsPage() : openFromMenu(pageType);
+        QVERIFY(page);
+        QTRY_COMPARE_WITH_TIMEOUT(firstPages(), 1, Test::LoadTimeoutMs);
+        const QString other = pageType == QLatin1String("CommentsList") ? QStringLiteral("NewsList") : QStringLiteral("CommentsList");
+        QVERIFY(openFromMenu(other));
+        // Back to it: the same list, nothing asked.
+        QVERIFY(Test::ShellHarness::frame()->GoBack());
+        QTRY_COMPARE(Test::ShellHarness::frame()->Content(), page);
+        QCOMPARE(firstPages(), 1);
+        QVERIFY(openFromMenu(other));
+        // From the menu again: the same page asks the server again.
+        QCOMPARE(openFromMenu(pageType), page);
+        QTRY_COMPARE_WITH_TIMEOUT(firstPages(), 2, Test::LoadTimeoutMs);
+    }
+
+    // A picture of a comment in the comment stream and in the replies opens the viewer over the
+    // page with that comment's pictures and text.
+    void pictureTapOpensTheViewer_data()
+    {
+        QTest::addColumn<QString>("pageType");
+        QTest::newRow("comment stream") << "CommentsList";
+        QTest::newRow("replies") << "RepliesList";
+    }
+    void pictureTapOpensTheViewer()
+    {
+        QFETCH(QString, pageType);
+        shell.signIn();
+        QVERIFY(shell.start(1400));
+        if (pageType == QLatin1String("RepliesList"))
+            QTRY_VERIFY_WITH_TIMEOUT(shell.find(QStringLiteral("MenuEntry_RepliesList"))
+                                         && shell.find(QStringLiteral("MenuEntry_RepliesList"))->isVisible(),
+                                     Test::LoadTimeoutMs);
+        auto *page = qobject_cast<Views::CommentListPage *>(openFromMenu(pageType));
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(shownComments(page).size() > 2, Test::LoadTimeoutMs);
+        // The second comment with pictures (not simply the first one with any).
+        QQuickItem *list = page->findElement(QStringLiteral("CommentsList"));
+        int index = -1;
+        int withPictures = 0;
+        QVERIFY(QTest::qWaitFor([&] {
+            const auto comments = shownComments(page);
+            for (int i = 0; i < comments.size(); ++i)
+                if (!comments.at(i)->Photos().isEmpty() && ++withPictures == 2) {
+                    index = i;
+                    return true;
+                }
+            withPictures = 0;
+            Test::scrollListToEnd(list);
+            return false;
+        }, Test::LoadTimeoutMs));
+        Data::CommentsSchema *comment = shownComments(page).at(index);
+        QQuickItem *view = Controls::ListViewExtensions::scrollViewer(list);
+        QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 1)); // at the top
+        QQuickItem *picture = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+            QQuickItem *item = nullptr;
+            QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+            picture = item ? shownBelow(item, QStringLiteral("Picture")) : nullptr;
+            return picture && picture->mapToScene(QPointF(picture->width() / 2, picture->height() / 2)).y() < shell.window()->height() - 60;
+        }()), Test::LoadTimeoutMs);
+        const QString tapped = picture->property("tag").toString();
+        QVERIFY(!tapped.isEmpty());
+        QVERIFY(!App::RootPage->IV());
+        QVERIFY(click(picture));
+        QTRY_VERIFY(App::RootPage->IV());
+        auto *viewer = qobject_cast<Controls::ImageViewer *>(App::RootPage->IV());
+        QVERIFY(viewer);
+        QVERIFY(viewer->IsOpen);
+        QCOMPARE(viewer->parentItem(), page->findElement(QStringLiteral("LayoutRoot")));
+        QCOMPARE(Controls::ImageViewer::currentUri(), tapped);
+        QCOMPARE(Controls::ImageViewer::Photos(), comment->Photos());
+        QCOMPARE(Controls::ImageViewer::currentContent(), comment->ComContent());
+        // Back closes it and stays on the page.
+        QVERIFY(Platform::SystemNavigationManager::instance().RequestBack());
+        QTRY_VERIFY(!App::RootPage->IV());
+        QCOMPARE(Test::ShellHarness::frame()->Content(), page);
+    }
+
+    // An article's title in a comment list is plain text: references decoded, markup shown as
+    // the characters it is, and nothing it names is fetched.
+    void articleTitlesArePlainText()
+    {
+        QVERIFY(shell.start(1400));
+        const QString spy = QStringLiteral("/images/title-spy.png");
+        const QString title = QStringLiteral("Цены &laquo;растут&raquo; &#8212; <img src=\"%1\"> &amp; <b>всё</b>").arg(shell.site->url(spy));
+        const QString shown = QStringLiteral("Цены \u00abрастут\u00bb \u2014 <img src=\"%1\"> & <b>всё</b>").arg(shell.site->url(spy));
+        shell.site->server().setFault(QStringLiteral("/client/main/get_commentlist.php"),
+                                      DevServerFault::wrongType(QStringLiteral("ptitle"), QJsonDocument(QJsonArray{title}).toJson(QJsonDocument::Compact).mid(1).chopped(1)));
+        auto *page = qobject_cast<Views::CommentListPage *>(openFromMenu(QStringLiteral("CommentsList")));
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(!shownComments(page).isEmpty(), Test::LoadTimeoutMs);
+        QCOMPARE(shownComments(page).first()->PostTitle(), title);
+        QQuickItem *label = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((label = shownBelow(page->Item(), QStringLiteral("PostTitle"))), Test::LoadTimeoutMs);
+        QCOMPARE(label->property("text").toString(), shown);
+        QCOMPARE(label->property("textFormat").toInt(), int(Qt::PlainText));
+        // Once the pictures on screen came (the avatars), none was asked for by a title.
+        shell.settlePictures();
+        QVERIFY(shell.site->server().journalFor(spy).isEmpty());
     }
 
     void streamPagesBy20AndOpensItsEntries()

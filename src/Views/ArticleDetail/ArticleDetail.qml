@@ -15,12 +15,27 @@ Item {
     readonly property QtObject postModel: models ? models.PostModel : null
     readonly property QtObject commentsModel: models ? models.CommentsModel : null
     readonly property QtObject article: postModel ? postModel.SelectedItem : null
+    // The failure line's button asks for the comments again. (Connections cannot name
+    // upper-case signals.)
+    readonly property QtObject commentsFailure: commentsModel ? commentsModel.LoadFailure : null
+    property QtObject connectedFailure: null
+    function retryComments() { if (page) page.ErrorComments_Click() }
+    function connectCommentsFailure() {
+        if (connectedFailure === commentsFailure)
+            return
+        if (connectedFailure)
+            connectedFailure.RetryRequested.disconnect(retryComments)
+        connectedFailure = commentsFailure
+        if (commentsFailure)
+            commentsFailure.RetryRequested.connect(retryComments)
+    }
+    onCommentsFailureChanged: connectCommentsFailure()
 
     function sizeChanged() { if (page) page.Page_SizeCanged(Window.width > 0 ? Window.width : width, Window.height > 0 ? Window.height : height) }
     // Every size change: an open picture viewer follows the height too.
     onWidthChanged: sizeChanged()
     onHeightChanged: sizeChanged()
-    Component.onCompleted: sizeChanged()
+    Component.onCompleted: { connectCommentsFailure(); sizeChanged() }
 
     // ---- the two moved items (the page takes them out of here)
     PostItem {
@@ -155,6 +170,14 @@ Item {
                 text: "Не удалось загрузить комментарии"
                 onRetry: layoutRoot.page.ErrorComments_Click()
             }
+            // A reload that failed over the comments shown: they stay, this says so.
+            ListFailureNotice {
+                failure: layoutRoot.commentsFailure
+                anchors.top: commentGrid.top
+                anchors.left: commentGrid.left
+                anchors.right: commentGrid.right
+                z: 3
+            }
             CommandBar { id: cb1; objectName: "cb1"; model: layoutRoot.page ? layoutRoot.page.cb1 : null }
         }
     }
@@ -216,6 +239,13 @@ Item {
                     visible: layoutRoot.page ? layoutRoot.page.CommentsFailed : false
                     text: "Не удалось загрузить комментарии"
                     onRetry: layoutRoot.page.ErrorComments_Click()
+                }
+                ListFailureNotice {
+                    failure: layoutRoot.commentsFailure
+                    anchors.top: commentGridPivot.top
+                    anchors.left: commentGridPivot.left
+                    anchors.right: commentGridPivot.right
+                    z: 3
                 }
             }
         }
