@@ -22,6 +22,8 @@ Item {
         objectName: "MainPostsList"
         control: layoutRoot.page ? layoutRoot.page.MainPostsListControl : null
         anchors.fill: parent
+        // A failure line over a list that shows items takes its room: no card hides under it.
+        anchors.topMargin: failureLine.shown && !failureLine.listEmpty ? failureLine.height : 0
         anchors.leftMargin: layoutRoot.page ? layoutRoot.page.GridMarginLeft : 12
         anchors.rightMargin: (layoutRoot.page ? layoutRoot.page.GridMarginRight : 2) - 1
         // The bar's own flag, not its effective visibility: a hidden page (another one shown)
@@ -142,7 +144,8 @@ Item {
         visible: layoutRoot.articleModel ? layoutRoot.articleModel.ProgressBarVisibility === Visibility.Visible && layoutRoot.page.DataContext !== null : false
     }
 
-    // The first page failed: one line saying why, centred on an empty page, above a saved copy.
+    // The first page or a refresh failed: one line saying why, centred on an empty page, above
+    // the list it shows.
     ListFailureNotice {
         id: failureLine
         failure: layoutRoot.loadFailure

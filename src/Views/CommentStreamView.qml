@@ -20,6 +20,8 @@ Item {
         objectName: "CommentsList"
         control: layoutRoot.page ? layoutRoot.page.CommentListControl : null
         anchors.fill: parent
+        // A failure line over a list that shows comments takes its room: none hides under it.
+        anchors.topMargin: failureLine.shown && !failureLine.listEmpty ? failureLine.height : 0
         // The bar's own flag: a hidden page keeps its list's height (and so its place).
         anchors.bottomMargin: commandBar.model && commandBar.model.Visible ? commandBar.height : 0
         model: layoutRoot.page && layoutRoot.page.DataContext && layoutRoot.commentsModel ? layoutRoot.commentsModel.Comments : null
@@ -48,8 +50,10 @@ Item {
                  ? layoutRoot.commentsModel.ProgressBarVisibility === Visibility.Visible : false
     }
 
-    // The first page failed: one line saying why, centred on an empty page, above a saved copy.
+    // The first page or a refresh failed: one line saying why, centred on an empty page, above
+    // the list it shows.
     ListFailureNotice {
+        id: failureLine
         failure: layoutRoot.loadFailure
         readonly property bool listEmpty: !commentsList.model || commentsList.view.count === 0
         anchors.left: parent.left

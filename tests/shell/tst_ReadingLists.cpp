@@ -201,6 +201,8 @@ private slots:
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QString::fromLatin1(list), QString::fromLatin1(f.fault))))
                     << QString::fromLatin1(list) << QString::fromLatin1(f.fault) << QString::fromUtf8(f.message);
         }
+        // The narrow article: the comments' item of the pivot.
+        QTest::newRow("narrow article, 500") << "narrow article" << "500" << "Список не обновлён: сервер ответил ошибкой";
     }
     void failedRefreshKeepsTheList()
     {
@@ -210,7 +212,12 @@ private slots:
         const bool signedIn = list == QLatin1String("favourites") || list == QLatin1String("replies");
         if (signedIn)
             shell.signIn();
-        QVERIFY(shell.start(1400));
+        const bool narrow = list == QLatin1String("narrow article");
+        if (narrow) {
+            list = QStringLiteral("article");
+            Controls::WindowBounds::setForTests(QRectF(0, 0, 400, 760));
+        }
+        QVERIFY(shell.start(narrow ? 400 : 1400));
         const QString path = list == QLatin1String("feed")         ? QStringLiteral("/client/main/get_all.php")
                            : list == QLatin1String("favourites")   ? QStringLiteral("/client/main/get_favorites.php")
                            : list == QLatin1String("stream")       ? QStringLiteral("/client/main/get_commentlist.php")
@@ -238,6 +245,24 @@ private slots:
                                      Test::LoadTimeoutMs);
             auto *article = Test::ShellHarness::current<ArticleDetail>();
             page = article;
+            if (narrow) {
+                // The pivot's comments item, by its header.
+                QQuickItem *header = nullptr;
+                QList<QQuickItem *> pending{article->Item()};
+                while (!pending.isEmpty() && !header) {
+                    QQuickItem *next = pending.takeFirst();
+                    if (next->inherits("QQuickTabButton") && next->property("text").toString() == QStringLiteral("Комментарии")
+                        && next->isVisible())
+                        header = next;
+                    pending.append(next->childItems());
+                }
+                QVERIFY(click(header));
+                QTRY_COMPARE(article->findElement(QStringLiteral("PivotContainer"))->property("currentIndex").toInt(), 1);
+                // The comments' item has slid in.
+                QQuickItem *comments = article->findElement(QStringLiteral("CommentsItem"));
+                QVERIFY(comments);
+                QTRY_COMPARE(comments->mapToScene(QPointF(0, 0)).x(), article->Item()->mapToScene(QPointF(0, 0)).x());
+            }
             QPointer<ArticleDetail> weak(article);
             shownIds = [weak] {
                 QStringList out;
@@ -291,9 +316,12 @@ private slots:
             QVERIFY(view);
             pullDown(view);
         } else {
-            QQuickItem *bar = page->findElement(list == QLatin1String("article") ? QStringLiteral("cb1") : QStringLiteral("cb"));
+            QQuickItem *bar = page->findElement(narrow ? QStringLiteral("cb3") : list == QLatin1String("article") ? QStringLiteral("cb1")
+                                                                                                              : QStringLiteral("cb"));
             QVERIFY(bar);
-            QVERIFY(click(shownBelow(bar, QStringLiteral("AppBarButton_Обновить"))));
+            QQuickItem *button = nullptr;
+            QTRY_VERIFY((button = shownBelow(bar, QStringLiteral("AppBarButton_Обновить"))));
+            QVERIFY(click(button));
         }
         if (fault == QLatin1String("stall")) {
             QTRY_VERIFY_WITH_TIMEOUT(int(shell.site->server().journalFor(path).size()) > asked, Test::LoadTimeoutMs);
@@ -309,17 +337,26 @@ private slots:
         } else {
             QTRY_VERIFY_WITH_TIMEOUT((line = shownBelow(page->Item(), QStringLiteral("ListFailureLine"))), Test::LoadTimeoutMs);
             QCOMPARE(textBelow(line, QStringLiteral("ListFailureText")), message);
+            // Whole, also in a narrow window.
+            QTRY_VERIFY(!shownBelow(line, QStringLiteral("ListFailureText"))->property("truncated").toBool());
             QCOMPARE(textBelow(line, QStringLiteral("ListFailureRetry")), QStringLiteral("Обновить"));
-            // Over the list, at its top.
+            // Above the list, at its top: no item hides under it.
             QVERIFY(line->mapToScene(QPointF(0, 0)).y() < page->Item()->mapToScene(QPointF(0, page->Item()->height() / 3)).y());
+            QQuickItem *shownList = list == QLatin1String("article") ? Test::ShellHarness::current<ArticleDetail>()->commentsList()
+                                  : page->findElement(list == QLatin1String("stream") || list == QLatin1String("replies")
+                                                          ? QStringLiteral("CommentsList") : QStringLiteral("MainPostsList"));
+            const double lineBottom = line->mapToScene(QPointF(0, line->height())).y();
+            QTRY_VERIFY(shownList->mapToScene(QPointF(0, 0)).y() >= lineBottom - 0.5);
         }
         // The list the reader had stays, and its items still open.
         QCOMPARE(shownIds(), before);
+        if (fault == QLatin1String("500"))
+            QVERIFY(shell.screenshot(QStringLiteral("refresh-failed-") + (narrow ? QStringLiteral("narrow-") : QString()) + list));
         if (list == QLatin1String("feed") || list == QLatin1String("favourites")) {
             QQuickItem *card = shownBelow(page->Item(), QStringLiteral("FeedItem0"));
             QVERIFY(card);
             if (list == QLatin1String("feed") && fault == QLatin1String("refused"))
-                QVERIFY(shell.screenshot(QStringLiteral("feed-refresh-refused")));
+                QVERIFY(shell.screenshot(QStringLiteral("refresh-failed-feed-refused")));
             if (fault != QLatin1String("offline") && fault != QLatin1String("refused")) {
                 QVERIFY(click(card));
                 QTRY_COMPARE(Test::ShellHarness::frame()->SourcePageType(), QStringLiteral("ArticleDetail"));

@@ -35,6 +35,9 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, notice.width - 24 - retry.width - row.spacing)
                 text: notice.failure ? notice.failure.Message : ""
+                // A narrow window wraps the reason rather than cutting it.
+                wrapMode: Text.Wrap
+                maximumLineCount: 3
                 elide: Text.ElideRight
                 font.pixelSize: 14
             }

@@ -155,7 +155,7 @@ Item {
                 id: commentGrid
                 objectName: "CommentGrid"
                 anchors.fill: parent
-                anchors.topMargin: commentsHeader.height + 16
+                anchors.topMargin: commentsHeader.height + 16 + commentsFailureLine.height
                 anchors.bottomMargin: (cb1.visible ? cb1.height : 0) + commentForm.height
             }
             CommentForm {
@@ -170,13 +170,12 @@ Item {
                 text: "Не удалось загрузить комментарии"
                 onRetry: layoutRoot.page.ErrorComments_Click()
             }
-            // A reload that failed over the comments shown: they stay, this says so.
+            // A reload that failed over the comments shown: they stay, this says so above them.
             ListFailureNotice {
+                id: commentsFailureLine
                 failure: layoutRoot.commentsFailure
-                anchors.top: commentGrid.top
-                anchors.left: commentGrid.left
-                anchors.right: commentGrid.right
-                z: 3
+                y: commentsHeader.height + 16
+                width: parent.width
             }
             CommandBar { id: cb1; objectName: "cb1"; model: layoutRoot.page ? layoutRoot.page.cb1 : null }
         }
@@ -225,6 +224,7 @@ Item {
                     objectName: "CommentGridPivot"
                     anchors.fill: parent
                     anchors.rightMargin: 12
+                    anchors.topMargin: commentsFailureLinePivot.height
                     anchors.bottomMargin: commentFormPivot.height
                 }
                 CommentForm {
@@ -241,11 +241,9 @@ Item {
                     onRetry: layoutRoot.page.ErrorComments_Click()
                 }
                 ListFailureNotice {
+                    id: commentsFailureLinePivot
                     failure: layoutRoot.commentsFailure
-                    anchors.top: commentGridPivot.top
-                    anchors.left: commentGridPivot.left
-                    anchors.right: commentGridPivot.right
-                    z: 3
+                    width: parent.width
                 }
             }
         }
