@@ -99,6 +99,10 @@ class tst_FilePicker : public QObject
         QVERIFY(image.save(QDir(picturesFolder()).filePath(name)));
     }
 
+public:
+    // Before the application: Qt's own dialog, whichever platform dialog the developer's desktop asks for.
+    static void initMain() { qunsetenv("QT_QPA_PLATFORMTHEME"); }
+
 private slots:
     void initTestCase()
     {
