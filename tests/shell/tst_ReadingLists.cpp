@@ -468,14 +468,26 @@ private slots:
         }, Test::LoadTimeoutMs));
         Data::CommentsSchema *comment = shownComments(page).at(index);
         QQuickItem *view = Controls::ListViewExtensions::scrollViewer(list);
-        QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 1)); // at the top
+        // The comment at the top, its picture on screen and still: the items above it have
+        // their heights (texts and pictures come in as they load).
         QQuickItem *picture = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+        QPointF lastCentre(-1, -1);
+        int stillFrames = 0;
+        QVERIFY(QTest::qWaitFor([&] {
+            QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 0));
+            QSignalSpy drawn(shell.window(), &QQuickWindow::frameSwapped);
+            shell.window()->update();
+            if (!drawn.wait(Test::LoadTimeoutMs))
+                return false;
             QQuickItem *item = nullptr;
             QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
             picture = item ? shownBelow(item, QStringLiteral("Picture")) : nullptr;
-            return picture && picture->mapToScene(QPointF(picture->width() / 2, picture->height() / 2)).y() < shell.window()->height() - 60;
-        }()), Test::LoadTimeoutMs);
+            const QPointF centre = picture ? picture->mapToScene(QPointF(picture->width() / 2, picture->height() / 2)) : QPointF();
+            const bool inView = picture && centre.y() > 0 && centre.y() < shell.window()->height() - 60;
+            stillFrames = inView && centre == lastCentre ? stillFrames + 1 : 0;
+            lastCentre = centre;
+            return stillFrames >= 3;
+        }, Test::LoadTimeoutMs));
         const QString tapped = picture->property("tag").toString();
         QVERIFY(!tapped.isEmpty());
         QVERIFY(!App::RootPage->IV());
