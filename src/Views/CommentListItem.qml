@@ -67,7 +67,7 @@ Item {
                     width: parent.width
                     text: itemRoot.item ? itemRoot.item.ComDate : ""
                     font.pixelSize: 12
-                    opacity: 0.7
+                    color: Theme.SecondaryForegroundColor
                     elide: Text.ElideRight
                 }
             }
@@ -101,7 +101,7 @@ Item {
             visible: text.length > 0
             text: itemRoot.item ? itemRoot.item.PostTitle : ""
             textFormat: Text.StyledText
-            color: Theme.AccentColor
+            color: Theme.LinkColor
             wrapMode: Text.Wrap
             font.pixelSize: 13
             TapHandler { onTapped: itemRoot.page.GoToPost(itemRoot.item) }

@@ -79,7 +79,7 @@ PostItemBase {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 visible: text.length > 0
-                color: Universal.accent
+                color: Theme.LinkColor
                 font.pixelSize: 13
             }
         }

@@ -140,8 +140,23 @@ Item {
             id: pivotHeader
             width: parent.width
             currentIndex: pivotContainer.currentIndex
-            TabButton { text: "Статья"; onClicked: pivotContainer.currentIndex = 0 }
-            TabButton { text: "Комментарии"; onClicked: pivotContainer.currentIndex = 1 }
+            // Headers of a size that leaves both a margin at 360 pixels.
+            component PivotHeader: TabButton {
+                id: header
+                font.pixelSize: 18
+                leftPadding: 12
+                rightPadding: 12
+                contentItem: Label {
+                    text: header.text
+                    font: header.font
+                    elide: Text.ElideRight
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    color: header.checked ? Theme.ForegroundColor : Theme.SecondaryForegroundColor
+                }
+            }
+            PivotHeader { objectName: "PivotHeaderArticle"; text: "Статья"; onClicked: pivotContainer.currentIndex = 0 }
+            PivotHeader { objectName: "PivotHeaderComments"; text: "Комментарии"; onClicked: pivotContainer.currentIndex = 1 }
         }
         SwipeView {
             id: pivotContainer
