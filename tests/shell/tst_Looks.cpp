@@ -217,6 +217,7 @@ class tst_Looks : public QObject
 
     // The colour a named item draws in, as bound in the running page.
     static QColor colourOf(QQuickItem *item) { return item->property("color").value<QColor>(); }
+    // Fails the test (check QTest::currentTestFailed() after it) unless item draws in expected and reads on background.
     static void expectReadable(QQuickItem *item, const QColor &expected, const QColor &background, const char *what)
     {
         QVERIFY2(item, what);
@@ -417,12 +418,12 @@ private slots:
             QVERIFY2(header, qPrintable(name));
             auto *text = header->property("contentItem").value<QQuickItem *>();
             QVERIFY(text);
-            // Whole, and at least 12 pixels in from the window's edges.
-            QVERIFY2(!text->property("truncated").toBool(), qPrintable(name));
-            const double textWidth = text->property("contentWidth").toDouble();
+            // Whole, and 24 pixels in from the window's edges: room for a wider font than this one.
+            const double textWidth = text->implicitWidth();
+            QVERIFY2(textWidth > 0 && textWidth <= text->width(), qPrintable(name));
             const double centre = text->mapToScene(QPointF(text->width() / 2, 0)).x();
-            QVERIFY2(centre + textWidth / 2 <= width - 12, qPrintable(QStringLiteral("%1 ends at %2").arg(name).arg(centre + textWidth / 2)));
-            QVERIFY(centre - textWidth / 2 >= 12);
+            QVERIFY2(centre + textWidth / 2 <= width - 24, qPrintable(QStringLiteral("%1 ends at %2").arg(name).arg(centre + textWidth / 2)));
+            QVERIFY(centre - textWidth / 2 >= 24);
         }
     }
 
@@ -527,6 +528,8 @@ private slots:
         shell.settlePictures();
         QVERIFY(shell.screenshot(QStringLiteral("looks-article-") + name));
         expectReadable(shell.find(QStringLiteral("PostCategory")), t.LinkColor(), t.BackgroundColor(), "the article's category");
+        if (QTest::currentTestFailed())
+            return;
         // The picture viewer: its labels over its bar over the picture, at the bar's opacity.
         QQuickItem *bar = openViewer(page);
         QVERIFY(bar);
@@ -581,18 +584,28 @@ private slots:
             if (author->isVisible() && author->parentItem()->childItems().size() > 1)
                 date = author->parentItem()->childItems().at(1);
         expectReadable(date, t.SecondaryForegroundColor(), t.BackgroundColor(), "a comment's date");
+        if (QTest::currentTestFailed())
+            return;
 
         // The sign-in dialog and its links, then a message dialog over it.
         QVERIFY(openSignIn());
         QVERIFY(shell.screenshot(QStringLiteral("looks-login-") + name));
         expectReadable(shell.find(QStringLiteral("LostPasswordButton")), t.LinkColor(), t.DialogColor(), "the password link");
+        if (QTest::currentTestFailed())
+            return;
         expectReadable(shell.find(QStringLiteral("RegButton")), t.LinkColor(), t.DialogColor(), "the registration link");
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(shell.clickNamed(QStringLiteral("SecondaryButton")));
         QTRY_VERIFY(!Views::AuthPage::current() || !Views::AuthPage::current()->isOpen());
         QVERIFY(failSignIn());
         QVERIFY(shell.screenshot(QStringLiteral("looks-dialog-") + name));
         expectReadable(shell.find(QStringLiteral("MessageDialogTitle")), t.ForegroundColor(), t.DialogColor(), "the dialog's title");
+        if (QTest::currentTestFailed())
+            return;
         expectReadable(shell.find(QStringLiteral("MessageDialogContent")), t.ForegroundColor(), t.DialogColor(), "the dialog's text");
+        if (QTest::currentTestFailed())
+            return;
     }
 
     // The comment stream's linked article titles.
@@ -612,9 +625,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!(titles = descendants(shell.window()->contentItem(), QStringLiteral("PostTitle"))).isEmpty(),
                                  Test::LoadTimeoutMs);
         const Theme &t = Theme::instance();
-        for (QQuickItem *title : std::as_const(titles))
-            if (title->isVisible())
-                expectReadable(title, t.LinkColor(), t.BackgroundColor(), "an article title in the stream");
+        for (QQuickItem *title : std::as_const(titles)) {
+            if (!title->isVisible())
+                continue;
+            expectReadable(title, t.LinkColor(), t.BackgroundColor(), "an article title in the stream");
+            if (QTest::currentTestFailed())
+                return;
+        }
         QVERIFY(shell.screenshot(QStringLiteral("looks-stream-1400-") + theme.toLower()));
     }
 
