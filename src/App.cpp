@@ -22,6 +22,7 @@
 #include "platform/FirstFrame.h"
 #include "platform/MessageDialog.h"
 #include "platform/Theme.h"
+#include "platform/WindowPlacement.h"
 #include "push/PushNotifications.h"
 #include "BuildConfig.h"
 
@@ -120,8 +121,10 @@ App::~App()
     Data::ShellServices::setRootPageSet({});
     delete RootPage;
     RootPage = nullptr;
-    if (m_window)
+    if (m_window) {
+        Platform::WindowPlacement::save(m_window);
         delete m_window.data();
+    }
 }
 
 void App::setPushChannelOpener(std::function<QCoro::Task<>()> opener)
@@ -271,6 +274,8 @@ void App::BuildShell()
                 m_window->setProperty("shell", QVariant::fromValue<QObject *>(item));
             }
             Platform::SystemNavigationManager::instance().watch(m_window);
+            Platform::WindowPlacement::restore(m_window);
+            Platform::WindowPlacement::watch(m_window);
         }
         Platform::FirstFrame::releaseOnFirstFrame(m_window);
     }
@@ -288,7 +293,7 @@ void App::activateWindow()
 {
     if (!m_window)
         return;
-    m_window->show();
+    Platform::WindowPlacement::show(m_window);
     m_window->raise();
     m_window->requestActivate();
 }

@@ -20,6 +20,13 @@ ApplicationWindow {
     // The shell takes the keyboard: keys no control takes (Esc) reach it.
     onShellChanged: if (shell) { shell.parent = window.contentItem; shell.anchors.fill = window.contentItem; shell.forceActiveFocus() }
 
+    // The control the keyboard is on shows a clear ring (the style's own is a faint dotted line).
+    FocusRing {
+        objectName: "ControlFocusRing"
+        parent: window.activeFocusControl
+        shown: parent !== null && !!parent.visualFocus
+    }
+
     // The message dialog is made when the first one shows: the first frame has none to draw.
     property bool dialogShown: false
     Connections {

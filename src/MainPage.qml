@@ -24,6 +24,9 @@ ThemeAwareGrid {
     // The pane shows as the icon rail (compact and closed): its entries need tooltips.
     readonly property bool railOnly: page !== null && page.SplitView.DisplayMode !== SwipeableSplitViewControl.Overlay
                                      && !page.SplitView.IsPaneOpen
+    // Tab goes from the menu button straight to the page; the menu's entries join the round
+    // once the menu is open (a click reaches them always).
+    readonly property int menuFocusPolicy: page !== null && page.SplitView.IsPaneOpen ? Qt.StrongFocus : Qt.ClickFocus
 
     Rectangle {
         id: tBar
@@ -97,6 +100,7 @@ ThemeAwareGrid {
                     highlighted: visualState === "PointerOver" || visualState === "Selected"
                     padding: 0
                     hoverEnabled: true
+                    focusPolicy: mainGrid.menuFocusPolicy
                     // The icon rail shows only glyphs: the entry's title on hover.
                     ToolTip.visible: hovered && shown && mainGrid.railOnly
                     ToolTip.text: item ? item.Title : ""
@@ -157,6 +161,7 @@ ThemeAwareGrid {
                     visible: mainGrid.page && mainGrid.page.ProfilePageButtonVisible
                     padding: 0
                     hoverEnabled: true
+                    focusPolicy: mainGrid.menuFocusPolicy
                     ToolTip.visible: hovered && mainGrid.railOnly
                     ToolTip.text: mainGrid.page ? mainGrid.page.CurrentUserName : ""
                     ToolTip.delay: 500
@@ -198,6 +203,7 @@ ThemeAwareGrid {
                     visible: mainGrid.page && mainGrid.page.AuthorisePageButtonVisible
                     padding: 0
                     hoverEnabled: true
+                    focusPolicy: mainGrid.menuFocusPolicy
                     ToolTip.visible: hovered && mainGrid.railOnly
                     ToolTip.text: "Войти"
                     ToolTip.delay: 500
@@ -213,6 +219,7 @@ ThemeAwareGrid {
                     height: 48
                     padding: 0
                     hoverEnabled: true
+                    focusPolicy: mainGrid.menuFocusPolicy
                     ToolTip.visible: hovered && mainGrid.railOnly
                     ToolTip.text: "Настройки"
                     ToolTip.delay: 500

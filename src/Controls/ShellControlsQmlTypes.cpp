@@ -7,6 +7,7 @@
 #include "SimplePopup/SimplePopup.h"
 #include "SwipeableSplitView/SwipeableSplitView.h"
 #include "ThemeAwareGrid/ThemeAwareGrid.h"
+#include "framework/ScrollKeys.h"
 #include "platform/BackNavigation.h"
 #include "platform/CommandBar.h"
 #include "platform/Icons.h"
@@ -53,6 +54,7 @@ void registerShellControlsQmlTypes()
     qmlRegisterUncreatableType<Platform::Page>(uri, 1, 0, "Page", QStringLiteral("made by a frame"));
     registerSharedSingleton<Platform::Theme>(uri, "Theme", [] { return &Platform::Theme::instance(); });
     registerSharedSingleton<ThemeProxyClass>(uri, "ThemeProxy", [] { return &ThemeProxyClass::instance(); });
+    registerSharedSingleton<ScrollKeys>(uri, "ScrollKeys", [] { return ScrollKeys::instance(); });
     registerSharedSingleton<Platform::SystemNavigationManager>(uri, "SystemNavigation",
                                                                [] { return &Platform::SystemNavigationManager::instance(); });
     const QList<std::pair<const char *, const char *>> files = {
@@ -61,6 +63,8 @@ void registerShellControlsQmlTypes()
         {"PullToRefreshListView", "qrc:/Controls/PullToRefresh/PullToRefreshListView.qml"},
         {"GoToTopButton", "qrc:/Controls/GoToTopButton/GoToTopButton.qml"},
         {"ListFailureNotice", "qrc:/Controls/ListFailure/ListFailureNotice.qml"},
+        {"KeyScroller", "qrc:/Controls/PullToRefresh/KeyScroller.qml"},
+        {"FocusRing", "qrc:/Controls/Main/FocusRing.qml"},
         {"SimplePopup", "qrc:/Controls/SimplePopup/SimplePopup.qml"},
         {"ThemeAwareGrid", "qrc:/Controls/ThemeAwareGrid/ThemeAwareGrid.qml"},
         {"DatePicker", "qrc:/Controls/DatePicker/DatePicker.qml"},

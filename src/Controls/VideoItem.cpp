@@ -39,22 +39,26 @@ void VideoItem::OnVideoIDChanged()
 void VideoItem::Image_ImageOpened()
 {
     setControlsVisible(true);
-    setPlayButtonVisible(true);
 }
 
 void VideoItem::PlayTap_Tapped()
 {
+    // One tap at a time: a second one while the first runs changes nothing.
+    if (m_progressActive)
+        return;
     PlayTapAsync();
 }
 
 QCoro::Task<> VideoItem::PlayTapAsync()
 {
     QPointer<VideoItem> self(this);
+    setMessage(QString());
     setPlayButtonVisible(false);
     setProgressActive(true);
     const QString id = m_videoId;
+    const bool valid = VideoResolver::IsValidVideoId(id);
     bool played = false;
-    if (VideoResolver::IsValidVideoId(id)) {
+    if (valid) {
         try {
             const std::shared_ptr<VideoResolver> resolver = VideoResolver::instance();
             const std::optional<Platform::VideoStream> stream = co_await resolver->GetVideoUriAsync(id, MaxQuality);
@@ -69,39 +73,47 @@ QCoro::Task<> VideoItem::PlayTapAsync()
     if (!self)
         co_return;
     setProgressActive(false);
-    // Playback left the item (nothing plays in place): the preview can be played again.
-    // After a failure the button stays hidden; the "open with" link still works.
-    if (played)
-        setPlayButtonVisible(true);
+    // The glyph always comes back: the video can be tried again.
+    setPlayButtonVisible(true);
+    if (!played)
+        setMessage(valid ? openFailedText() : unavailableText());
 }
 
 void VideoItem::OpenWith_Tapped()
 {
+    if (m_progressActive)
+        return;
     OpenWithAsync();
 }
 
 QCoro::Task<> VideoItem::OpenWithAsync()
 {
     QPointer<VideoItem> self(this);
+    setMessage(QString());
     setPlayButtonVisible(false);
     setProgressActive(true);
     const QString id = m_videoId;
-    if (VideoResolver::IsValidVideoId(id)) {
+    const bool valid = VideoResolver::IsValidVideoId(id);
+    bool opened = false;
+    if (valid) {
         try {
             const std::shared_ptr<VideoResolver> resolver = VideoResolver::instance();
             // The stream is not used; without one the video is not handed over.
             const std::optional<Platform::VideoStream> stream = co_await resolver->GetVideoUriAsync(id, MaxQuality);
             if (stream) {
                 const QUrl uri = openWithUri(id);
-                co_await Platform::Launcher::LaunchUriAsync(uri);
+                opened = co_await Platform::Launcher::LaunchUriAsync(uri);
             }
         } catch (...) {
+            opened = false;
         }
     }
     if (!self)
         co_return;
     setProgressActive(false);
     setPlayButtonVisible(true);
+    if (!opened)
+        setMessage(valid ? openFailedText() : unavailableText());
 }
 
 void VideoItem::setPreviewSource(const QUrl &v)
@@ -134,6 +146,14 @@ void VideoItem::setProgressActive(bool v)
         return;
     m_progressActive = v;
     emit ProgressActiveChanged();
+}
+
+void VideoItem::setMessage(const QString &v)
+{
+    if (m_message == v)
+        return;
+    m_message = v;
+    emit MessageChanged();
 }
 
 } // namespace Veltora::Controls

@@ -7,11 +7,14 @@
 
 namespace Veltora::Controls {
 
-// An embedded video in an article's body: its preview picture with a play
-// button and an "open with" link, shown once the preview has arrived. Playing
-// goes through the video resolver; the link hands the video to another
-// application through the "vnd.youtube:" scheme. An identifier that is not one
-// (11 characters of A-Z, a-z, 0-9, "_", "-") goes into no address at all.
+// An embedded video in an article's body: its preview picture (a placeholder
+// until it arrives, or when it never does) with a play button over it, and an
+// "open with" link shown once the preview has arrived. Playing goes through the
+// video resolver; the link hands the video to another application through the
+// "vnd.youtube:" scheme. A tap that opens nothing (no video, no stream, no
+// application to open it) leaves a short message over the preview. An
+// identifier that is not one (11 characters of A-Z, a-z, 0-9, "_", "-") goes
+// into no address at all.
 class VideoItem : public QQuickItem
 {
     Q_OBJECT
@@ -22,6 +25,8 @@ class VideoItem : public QQuickItem
     Q_PROPERTY(bool ControlsVisible READ ControlsVisible NOTIFY ControlsVisibleChanged)
     Q_PROPERTY(bool PlayButtonVisible READ PlayButtonVisible NOTIFY PlayButtonVisibleChanged)
     Q_PROPERTY(bool ProgressActive READ ProgressActive NOTIFY ProgressActiveChanged)
+    // Why the last tap opened nothing; empty otherwise.
+    Q_PROPERTY(QString Message READ Message NOTIFY MessageChanged)
 
 public:
     explicit VideoItem(QQuickItem *parent = nullptr);
@@ -32,6 +37,7 @@ public:
     bool ControlsVisible() const { return m_controlsVisible; }
     bool PlayButtonVisible() const { return m_playButtonVisible; }
     bool ProgressActive() const { return m_progressActive; }
+    QString Message() const { return m_message; }
 
     // The preview picture has arrived.
     Q_INVOKABLE void Image_ImageOpened();
@@ -46,12 +52,16 @@ public:
     static QUrl openWithUri(const QString &videoId);
     static constexpr int MaxQuality = 720;
 
+    static QString unavailableText() { return QStringLiteral("Видео недоступно"); }
+    static QString openFailedText() { return QStringLiteral("Не удалось открыть видео"); }
+
 signals:
     void VideoIDChanged();
     void PreviewSourceChanged();
     void ControlsVisibleChanged();
     void PlayButtonVisibleChanged();
     void ProgressActiveChanged();
+    void MessageChanged();
 
 private:
     void OnVideoIDChanged();
@@ -59,12 +69,14 @@ private:
     void setControlsVisible(bool v);
     void setPlayButtonVisible(bool v);
     void setProgressActive(bool v);
+    void setMessage(const QString &v);
 
     QString m_videoId;
     QUrl m_previewSource;
     bool m_controlsVisible = false;
-    bool m_playButtonVisible = false;
+    bool m_playButtonVisible = true;
     bool m_progressActive = false;
+    QString m_message;
 };
 
 } // namespace Veltora::Controls

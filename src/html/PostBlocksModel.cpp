@@ -2,7 +2,12 @@
 
 #include "RichTextWriter.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QGuiApplication>
 #include <QSizeF>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <cmath>
 
 namespace Veltora::Html {
@@ -45,11 +50,64 @@ QSizeF PostBlocksModel::shownSize(int row) const
 QString PostBlocksModel::shownText(int row) const
 {
     const PostBlock &b = m_blocks.at(row);
-    if (!b.hasDefaultLinks)
-        return b.text;
-    QString t = b.text;
-    t.replace(RichTextWriter::LinkColorToken(), m_linkColor.name());
-    return t;
+    return RichTextWriter::WithLinkColor(b.text, b.linkColorAt, m_linkColor);
+}
+
+bool PostBlocksModel::JustifiesWell(const QString &richText, double fontSize, double width)
+{
+    if (!(width > 0) || !(fontSize > 0))
+        return true;
+    // Laid out as the view's rich text lays it out: the application font, no margin.
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(std::max(1, int(std::lround(fontSize))));
+    QTextDocument doc;
+    doc.setDefaultFont(font);
+    doc.setDocumentMargin(0);
+    doc.setHtml(richText);
+    doc.setTextWidth(width);
+    (void)doc.size(); // lays the blocks out
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        if (!layout)
+            continue;
+        const QString text = block.text();
+        // A paragraph's last line is never justified.
+        for (int i = 0; i + 1 < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            QStringView shown = QStringView(text).mid(line.textStart(), line.textLength());
+            if (shown.endsWith(QChar::LineSeparator))
+                continue; // a line ending in a line break is not justified either
+            while (!shown.isEmpty() && shown.back().isSpace())
+                shown.chop(1);
+            int gaps = 0;
+            for (int c = 1; c < shown.size(); ++c)
+                gaps += shown[c].isSpace() && !shown[c - 1].isSpace();
+            const double slack = line.width() - line.naturalTextWidth();
+            if (slack <= 1)
+                continue;
+            // The line's height stands for its type size (a heading's is larger).
+            if (gaps == 0 || slack / gaps > MaxGapStretch * line.height())
+                return false;
+        }
+    }
+    return true;
+}
+
+bool PostBlocksModel::justifies(int row, double width, double fontSize) const
+{
+    if (row < 0 || row >= m_blocks.size())
+        return false;
+    const PostBlock &b = m_blocks.at(row);
+    if (b.heading || b.kind == PostBlock::Kind::Table)
+        return false;
+    if (b.kind != PostBlock::Kind::Paragraph && b.kind != PostBlock::Kind::Quote)
+        return false;
+    if (m_justify.size() != m_blocks.size())
+        m_justify = QList<JustifyAnswer>(m_blocks.size());
+    JustifyAnswer &a = m_justify[row];
+    if (a.width != width || a.fontSize != fontSize)
+        a = JustifyAnswer{width, fontSize, JustifiesWell(b.text, fontSize, width)};
+    return a.justified;
 }
 
 QVariant PostBlocksModel::data(const QModelIndex &index, int role) const
@@ -80,6 +138,7 @@ void PostBlocksModel::setBlocks(QList<PostBlock> blocks)
 {
     beginResetModel();
     m_blocks = std::move(blocks);
+    m_justify.clear();
     endResetModel();
     emit countChanged();
 }
@@ -108,7 +167,7 @@ void PostBlocksModel::setLinkColor(const QColor &color)
         return;
     m_linkColor = color;
     for (int i = 0; i < m_blocks.size(); ++i) {
-        if (m_blocks.at(i).hasDefaultLinks)
+        if (!m_blocks.at(i).linkColorAt.isEmpty())
             emit dataChanged(index(i), index(i), {TextRole});
     }
 }

@@ -18,7 +18,10 @@ struct PostBlock
     int photoHeight = 0;
     QString videoId;  // video: the 11-character id, empty when the address holds none
     QString link;     // picture inside a link: the link's name (a tap follows it)
-    bool hasDefaultLinks = false; // text holds links that take the text colour
+    // Where in text the colour of links without their own goes (ascending).
+    QList<qsizetype> linkColorAt;
+    // Display text (a heading): never justified.
+    bool heading = false;
 
     bool operator==(const PostBlock &) const = default;
     static QString kindName(Kind k);
@@ -57,11 +60,30 @@ public:
     // The text as shown (link colour filled in).
     QString shownText(int row) const;
 
+    // Whether the block's text is shown justified at a width: never for a
+    // heading or a table, nor when justifying would stretch one of its lines far.
+    Q_INVOKABLE bool justifies(int row, double width, double fontSize) const;
+    // Justifying rich text in the default font of fontSize pixels at width
+    // keeps every line readable: no line but a paragraph's last (or one ending
+    // in a line break) would have its letters spread (a line of one word that
+    // does not fill the width) or a gap between words widened by more than
+    // MaxGapStretch times the line's height.
+    static bool JustifiesWell(const QString &richText, double fontSize, double width);
+    static constexpr double MaxGapStretch = 1.0;
+
 signals:
     void countChanged();
 
 private:
+    struct JustifyAnswer
+    {
+        double width = -1;
+        double fontSize = -1;
+        bool justified = true;
+    };
+
     QList<PostBlock> m_blocks;
+    mutable QList<JustifyAnswer> m_justify; // the last answer per row
     double m_layoutWidth = 0;
     QColor m_linkColor = Qt::black;
 };

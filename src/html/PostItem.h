@@ -126,6 +126,8 @@ public:
                                          const QString &link = QString());
     // The picture or video block for a picture address, by the article's attachments.
     static PostBlock PictureBlock(const QString &address, const RenderInput &input);
+    // A paragraph set larger than the body (a heading): it is never justified.
+    static bool IsDisplayText(const XmlNode *paragraph, double bodyFontSize);
     // The 11 characters after the first "/vi/"; empty when there are fewer.
     static QString YoutubeId(const QString &address);
 

@@ -110,7 +110,8 @@ PostItemBase {
                     text: block.text
                     textFormat: Text.RichText
                     wrapMode: Text.Wrap
-                    horizontalAlignment: block.kind === "table" ? Text.AlignLeft : Text.AlignJustify
+                    horizontalAlignment: root.Blocks.justifies(block.index, width, root.fontSize)
+                                         ? Text.AlignJustify : Text.AlignLeft
                     color: root.foreground
                     font.pixelSize: root.fontSize
                     onLinkActivated: (link) => root.hyperlink_Click(link)
@@ -145,7 +146,8 @@ PostItemBase {
                             text: block.text
                             textFormat: Text.RichText
                             wrapMode: Text.Wrap
-                            horizontalAlignment: Text.AlignJustify
+                            horizontalAlignment: root.Blocks.justifies(block.index, width, root.fontSize)
+                                                 ? Text.AlignJustify : Text.AlignLeft
                             color: root.foreground
                             font.pixelSize: root.fontSize
                             onLinkActivated: (link) => root.hyperlink_Click(link)

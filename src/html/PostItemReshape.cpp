@@ -61,14 +61,14 @@ bool isInlineOrParagraph(const XmlNode *n)
     return false;
 }
 
-// Splits the inline ancestors of at, up to and including the nearest
-// paragraph, so that everything after at starts a new paragraph (copies of
-// the ancestors keep their formatting); at is removed.
-void splitAt(XmlDocument &doc, XmlNode *at)
+// Moves node and everything after it, up to the nearest paragraph, into
+// copies of its inline ancestors (they keep their formatting and link
+// addresses), placed right after the originals; returns the paragraph copy,
+// or null when node is not inside a paragraph's inline content.
+XmlNode *splitBefore(XmlDocument &doc, XmlNode *node)
 {
-    XmlNode *x = at->parent();
-    XmlNode *firstMoved = at->nextSibling();
-    at->detach();
+    XmlNode *x = node->parent();
+    XmlNode *firstMoved = node;
     while (x && x->parent() && isInlineOrParagraph(x)) {
         XmlNode *copy = doc.createElementCopy(x);
         for (XmlNode *n = firstMoved; n;) {
@@ -78,20 +78,46 @@ void splitAt(XmlDocument &doc, XmlNode *at)
         }
         x->parent()->insertAfter(copy, x);
         if (named(x, QLatin1StringView("Paragraph")))
-            break;
+            return copy;
         firstMoved = copy;
         x = x->parent();
     }
+    return nullptr;
 }
 
-bool runDevideParagraphs(XmlDocument &doc, XmlNode *root)
+// Everything after at starts a new paragraph; at is removed.
+void splitAt(XmlDocument &doc, XmlNode *at)
+{
+    XmlNode *next = at->nextSibling();
+    at->detach();
+    if (next)
+        splitBefore(doc, next);
+}
+
+const XmlNode *enclosingParagraph(const XmlNode *n)
+{
+    for (; n; n = n->parent()) {
+        if (named(n, QLatin1StringView("Paragraph")))
+            return n;
+    }
+    return nullptr;
+}
+
+// A quotation is one box: nothing inside it is split off.
+bool inQuote(const XmlNode *n)
+{
+    if (startsWithQuote(n))
+        return true;
+    const XmlNode *p = enclosingParagraph(n);
+    return p && startsWithQuote(p);
+}
+
+void runDevideParagraphs(XmlDocument &doc, XmlNode *root)
 {
     const QList<XmlNode *> breaks = root->descendantElements(ns(), QStringLiteral("LineBreak"));
     for (XmlNode *b : breaks) {
         XmlNode *x = b->parent();
-        if (!x)
-            continue;
-        if (startsWithQuote(x))
+        if (!x || inQuote(x))
             continue;
         // Only an element after the break makes a split worth it.
         bool elementFollows = false;
@@ -108,17 +134,30 @@ bool runDevideParagraphs(XmlDocument &doc, XmlNode *root)
             b->detach(); // a run of line breaks keeps its last one
             continue;
         }
-        if (named(next, QLatin1StringView("InlineUIContainer")) && !named(x, QLatin1StringView("Paragraph"))) {
-            if (x->parent()) {
-                x->parent()->insertBefore(doc.createElement(ns(), QStringLiteral("LineBreak")), x);
-                b->detach();
-                return true; // start over on the changed tree
-            }
+        if (named(next, QLatin1StringView("InlineUIContainer"))) {
+            // The break before a picture: the picture gets a block of its own
+            // where it stands (devideSpans), text on both sides stays in place.
+            b->detach();
+            continue;
         }
         if (isInlineOrParagraph(x))
             splitAt(doc, b);
     }
-    return false;
+}
+
+// Splits the paragraph so that the picture container c stands alone in
+// one, between what came before and after it.
+void isolatePicture(XmlDocument &doc, XmlNode *c)
+{
+    XmlNode *own = splitBefore(doc, c);
+    if (!own)
+        return;
+    // The first node after c, at c's level or the nearest ancestor's.
+    XmlNode *after = c->nextSibling();
+    for (XmlNode *a = c->parent(); !after && a && a != own; a = a->parent())
+        after = a->nextSibling();
+    if (after && enclosingParagraph(after) == own)
+        splitBefore(doc, after);
 }
 
 } // namespace
@@ -128,9 +167,7 @@ void PostItem::devideParagraphs(XmlDocument &doc)
     XmlNode *root = doc.documentElement();
     if (!root)
         return;
-    // Each restart removes one line break, so this ends.
-    while (runDevideParagraphs(doc, root)) {
-    }
+    runDevideParagraphs(doc, root);
     const QList<XmlNode *> sections = root->descendantElements(ns(), QStringLiteral("Section"));
     for (XmlNode *s : sections) {
         XmlNode *parent = s->parent();
@@ -163,42 +200,30 @@ void PostItem::devideSpans(XmlDocument &doc)
     XmlNode *root = doc.documentElement();
     if (!root)
         return;
+    // Each picture gets a paragraph of its own at its place; the text around it
+    // stays in order before and after it, in its own formatting. Bold words and
+    // other spans stay in their sentence.
+    const QList<XmlNode *> pictures = root->descendantElements(ns(), QStringLiteral("InlineUIContainer"));
+    for (XmlNode *c : pictures) {
+        const XmlNode *p = enclosingParagraph(c);
+        if (!p || inQuote(p))
+            continue;
+        isolatePicture(doc, c);
+    }
     const QList<XmlNode *> paragraphs = root->descendantElements(ns(), QStringLiteral("Paragraph"));
     for (XmlNode *p : paragraphs) {
-        if (startsWithQuote(p) || !p->parent())
-            continue;
-        // A picture (or a span holding one) gets a paragraph of its own at its
-        // place; text around it stays in order before and after it.
-        XmlNode *current = p;
-        for (XmlNode *c = current->firstChild(); c;) {
-            XmlNode *next = c->nextSibling();
-            const bool move = named(c, QLatin1StringView("InlineUIContainer"))
-                || (named(c, QLatin1StringView("Span")) && holdsPicture(c));
-            if (!move) {
-                c = next;
-                continue;
-            }
-            XmlNode *own = doc.createElement(ns(), QStringLiteral("Paragraph"));
-            own->appendChild(c);
-            RemoveSpans(own);
-            current->parent()->insertAfter(own, current);
-            if (!next)
-                break;
-            XmlNode *rest = doc.createElementCopy(current);
-            for (XmlNode *n = next; n;) {
-                XmlNode *after = n->nextSibling();
-                rest->appendChild(n);
-                n = after;
-            }
-            own->parent()->insertAfter(rest, own);
-            if (!current->hasChildNodes())
-                current->detach();
-            current = rest;
-            c = current->firstChild();
-        }
-        if (!current->hasChildNodes())
-            current->detach();
+        if (!p->hasChildNodes() && p->parent())
+            p->detach();
+        else if (holdsPicture(p))
+            RemoveSpans(p);
     }
+}
+
+bool PostItem::IsDisplayText(const XmlNode *paragraph, double bodyFontSize)
+{
+    bool ok = false;
+    const double size = paragraph->attribute(QStringLiteral("FontSize")).toDouble(&ok);
+    return ok && size > bodyFontSize;
 }
 
 QString PostItem::YoutubeId(const QString &address)
@@ -314,8 +339,7 @@ QList<PostBlock> PostItem::BuildBlocks(const RenderInput &input)
             QList<PostBlock> pictures;
             postParseInlinesSettings(p, input, pictures);
             blocks.append(pictures);
-            t.text = writer.WriteTable(p);
-            t.hasDefaultLinks = t.text.contains(RichTextWriter::LinkColorToken());
+            t.text = writer.WriteTable(p, &t.linkColorAt);
             blocks.append(std::move(t));
             continue;
         }
@@ -338,8 +362,8 @@ QList<PostBlock> PostItem::BuildBlocks(const RenderInput &input)
                         t->setText(QString(t->text()).remove(QuoteMarker));
             }
         }
-        b.text = writer.WriteBlock(p);
-        b.hasDefaultLinks = b.text.contains(RichTextWriter::LinkColorToken());
+        b.text = writer.WriteBlock(p, &b.linkColorAt);
+        b.heading = b.kind == PostBlock::Kind::Paragraph && IsDisplayText(p, input.fontSize);
         blocks.append(std::move(b));
     }
     return blocks;

@@ -30,10 +30,24 @@ double numberOf(const QString &value)
 
 } // namespace
 
-const QString &RichTextWriter::LinkColorToken()
+QString RichTextWriter::WithLinkColor(const QString &text, const QList<qsizetype> &linkColorAt, const QColor &color)
 {
-    static const QString token = QStringLiteral("#01ab23");
-    return token;
+    if (linkColorAt.isEmpty())
+        return text;
+    const QString name = color.isValid() ? (color.alpha() == 255 ? color.name() : color.name(QColor::HexArgb))
+                                         : QStringLiteral("#000000");
+    QString out;
+    out.reserve(text.size() + linkColorAt.size() * name.size());
+    qsizetype from = 0;
+    for (const qsizetype at : linkColorAt) {
+        if (at < from || at > text.size())
+            continue;
+        out += QStringView(text).mid(from, at - from);
+        out += name;
+        from = at;
+    }
+    out += QStringView(text).mid(from);
+    return out;
 }
 
 QString RichTextWriter::ColorOf(const QString &value) const
@@ -96,13 +110,13 @@ QString RichTextWriter::StyleOf(const XmlNode *e) const
     return style;
 }
 
-void RichTextWriter::WriteInlines(const XmlNode *parent, QString &out) const
+void RichTextWriter::WriteInlines(const XmlNode *parent, Out &out) const
 {
     for (const XmlNode *c = parent->firstChild(); c; c = c->nextSibling())
         WriteInline(c, out);
 }
 
-void RichTextWriter::WriteInline(const XmlNode *n, QString &out) const
+void RichTextWriter::WriteInline(const XmlNode *n, Out &out) const
 {
     if (n->isText()) {
         QString text = n->text().toHtmlEscaped();
@@ -110,31 +124,36 @@ void RichTextWriter::WriteInline(const XmlNode *n, QString &out) const
         // is written as no-break spaces, which it keeps.
         if (text.contains(QChar(0x2003)))
             text.replace(QChar(0x2003), QStringLiteral("\u00a0\u00a0\u00a0"));
-        out += text;
+        out.text += text;
         return;
     }
     if (!n->isElement() || n->namespaceUri() != HtmlToXamlConverter::XamlNamespace())
         return;
     const QString &name = n->localName();
     if (name == QLatin1String("LineBreak")) {
-        out += QStringLiteral("<br />");
+        out.text += QStringLiteral("<br />");
         return;
     }
     if (name == QLatin1String("InlineUIContainer") || name == QLatin1String("Image"))
         return; // pictures are blocks of their own
     if (name == QLatin1String("Table")) {
-        out += WriteTable(n);
+        WriteTableTo(n, out);
         return;
     }
     const QString style = StyleOf(n);
     if (name == QLatin1String("Hyperlink")) {
-        QString linkStyle = style;
-        if (!n->hasAttribute(QStringLiteral("Foreground")))
-            linkStyle += QStringLiteral("color:") + LinkColorToken() + QLatin1Char(';');
-        out += QStringLiteral("<a href=\"") + escapeAttribute(n->attribute(QStringLiteral("Name")))
-            + QStringLiteral("\" style=\"") + linkStyle + QStringLiteral("\">");
+        out.text += QStringLiteral("<a href=\"") + escapeAttribute(n->attribute(QStringLiteral("Name")))
+            + QStringLiteral("\" style=\"") + style;
+        // A colour of its own that does not read counts as none.
+        const bool ownColor = !ColorOf(n->attribute(QStringLiteral("Foreground"))).isEmpty();
+        if (!ownColor && out.linkColorAt) {
+            out.text += QStringLiteral("color:");
+            out.linkColorAt->append(out.text.size());
+            out.text += QLatin1Char(';');
+        }
+        out.text += QStringLiteral("\">");
         WriteInlines(n, out);
-        out += QStringLiteral("</a>");
+        out.text += QStringLiteral("</a>");
         return;
     }
     QString tagStyle = style;
@@ -146,72 +165,86 @@ void RichTextWriter::WriteInline(const XmlNode *n, QString &out) const
         tagStyle += QStringLiteral("text-decoration:underline;");
     if (name == QLatin1String("Paragraph") || name == QLatin1String("Section")) {
         // A block inside inline content (a table cell's paragraphs) starts its own line.
-        out += QStringLiteral("<div style=\"") + tagStyle + QStringLiteral("\">");
+        out.text += QStringLiteral("<div style=\"") + tagStyle + QStringLiteral("\">");
         WriteInlines(n, out);
-        out += QStringLiteral("</div>");
+        out.text += QStringLiteral("</div>");
         return;
     }
     if (tagStyle.isEmpty()) {
         WriteInlines(n, out);
         return;
     }
-    out += QStringLiteral("<span style=\"") + tagStyle + QStringLiteral("\">");
+    out.text += QStringLiteral("<span style=\"") + tagStyle + QStringLiteral("\">");
     WriteInlines(n, out);
-    out += QStringLiteral("</span>");
+    out.text += QStringLiteral("</span>");
 }
 
-QString RichTextWriter::WriteBlock(const XmlNode *block) const
+QString RichTextWriter::WriteBlock(const XmlNode *block, QList<qsizetype> *linkColorAt) const
 {
-    if (named(block, QLatin1StringView("Table")))
-        return WriteTable(block);
-    QString out;
+    Out out{QString(), linkColorAt};
+    WriteBlockTo(block, out);
+    return out.text;
+}
+
+QString RichTextWriter::WriteTable(const XmlNode *table, QList<qsizetype> *linkColorAt) const
+{
+    Out out{QString(), linkColorAt};
+    WriteTableTo(table, out);
+    return out.text;
+}
+
+void RichTextWriter::WriteBlockTo(const XmlNode *block, Out &out) const
+{
+    if (named(block, QLatin1StringView("Table"))) {
+        WriteTableTo(block, out);
+        return;
+    }
     const QString style = StyleOf(block);
     const QString align = block->attribute(QStringLiteral("TextAlignment")).toLower();
     const bool aligned = align == QLatin1String("center") || align == QLatin1String("right")
         || align == QLatin1String("left") || align == QLatin1String("justify");
     if (style.isEmpty() && !aligned) {
         WriteInlines(block, out);
-        return out;
+        return;
     }
-    out += QStringLiteral("<div");
+    out.text += QStringLiteral("<div");
     if (aligned)
-        out += QStringLiteral(" align=\"") + align + QLatin1Char('"');
+        out.text += QStringLiteral(" align=\"") + align + QLatin1Char('"');
     if (!style.isEmpty())
-        out += QStringLiteral(" style=\"") + style + QLatin1Char('"');
-    out += QLatin1Char('>');
+        out.text += QStringLiteral(" style=\"") + style + QLatin1Char('"');
+    out.text += QLatin1Char('>');
     WriteInlines(block, out);
-    out += QStringLiteral("</div>");
-    return out;
+    out.text += QStringLiteral("</div>");
 }
 
-void RichTextWriter::WriteCell(const XmlNode *cell, QString &out) const
+void RichTextWriter::WriteCell(const XmlNode *cell, Out &out) const
 {
-    out += QStringLiteral("<td");
+    out.text += QStringLiteral("<td");
     const QString rowSpan = cell->attribute(QStringLiteral("RowSpan"));
     const QString colSpan = cell->attribute(QStringLiteral("ColumnSpan"));
     if (rowSpan.toInt() > 1)
-        out += QStringLiteral(" rowspan=\"%1\"").arg(rowSpan.toInt());
+        out.text += QStringLiteral(" rowspan=\"%1\"").arg(rowSpan.toInt());
     if (colSpan.toInt() > 1)
-        out += QStringLiteral(" colspan=\"%1\"").arg(colSpan.toInt());
-    out += QLatin1Char('>');
+        out.text += QStringLiteral(" colspan=\"%1\"").arg(colSpan.toInt());
+    out.text += QLatin1Char('>');
     bool first = true;
     for (const XmlNode *c = cell->firstChild(); c; c = c->nextSibling()) {
         if (named(c, QLatin1StringView("Paragraph")) || named(c, QLatin1StringView("Section"))) {
             // Cell blocks stay apart: two paragraphs never run together.
             if (!first)
-                out += QStringLiteral("<br />");
-            out += WriteBlock(c);
+                out.text += QStringLiteral("<br />");
+            WriteBlockTo(c, out);
             first = false;
         } else {
             WriteInline(c, out);
         }
     }
-    out += QStringLiteral("</td>");
+    out.text += QStringLiteral("</td>");
 }
 
-QString RichTextWriter::WriteTable(const XmlNode *table) const
+void RichTextWriter::WriteTableTo(const XmlNode *table, Out &out) const
 {
-    QString out = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\" style=\"border-collapse:collapse;\">");
+    out.text += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\" style=\"border-collapse:collapse;\">");
     for (const XmlNode *g = table->firstChild(); g; g = g->nextSibling()) {
         QList<const XmlNode *> rows;
         if (named(g, QLatin1StringView("TableRowGroup"))) {
@@ -222,15 +255,14 @@ QString RichTextWriter::WriteTable(const XmlNode *table) const
             rows.append(g);
         }
         for (const XmlNode *r : rows) {
-            out += QStringLiteral("<tr>");
+            out.text += QStringLiteral("<tr>");
             for (const XmlNode *c = r->firstChild(); c; c = c->nextSibling())
                 if (named(c, QLatin1StringView("TableCell")))
                     WriteCell(c, out);
-            out += QStringLiteral("</tr>");
+            out.text += QStringLiteral("</tr>");
         }
     }
-    out += QStringLiteral("</table>");
-    return out;
+    out.text += QStringLiteral("</table>");
 }
 
 } // namespace Veltora::Html

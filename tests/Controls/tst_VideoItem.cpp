@@ -5,7 +5,13 @@
 #include "TestEnvironment.h"
 #include "platform/VideoResolver.h"
 
+#include "Controls/BitmapCache.h"
+#include "platform/Launcher.h"
+
 #include <QQmlComponent>
+#include <QScopeGuard>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QtTest>
@@ -136,41 +142,118 @@ private slots:
         QVERIFY(item.PlayButtonVisible()); // played elsewhere: the preview can be played again
     }
 
-    void failedLookupLeavesNoPlayButtonButOpenWithWorks()
+    // A tap that opens nothing says so; the glyph comes back for another try.
+    void openingFails_data()
     {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("hasStream");
+        QTest::addColumn<bool>("playWorks");
+        QTest::addColumn<QString>("message");
+        const QString failed = VideoItem::openFailedText();
+        QTest::newRow("played") << "dQw4w9WgXcQ" << true << true << "";
+        QTest::newRow("no stream") << "dQw4w9WgXcQ" << false << true << failed;
+        QTest::newRow("playing refused") << "dQw4w9WgXcQ" << true << false << failed;
+        QTest::newRow("no video id") << "" << true << true << VideoItem::unavailableText();
+        QTest::newRow("not a video id") << "abc" << true << true << VideoItem::unavailableText();
+    }
+    void openingFails()
+    {
+        QFETCH(QString, id);
+        QFETCH(bool, hasStream);
+        QFETCH(bool, playWorks);
+        QFETCH(QString, message);
+        resolver->hasStream = hasStream;
+        resolver->playWorks = playWorks;
+        VideoItem item;
+        item.setVideoID(id);
+        QVERIFY(item.PlayButtonVisible()); // before any preview
+        QCoro::waitFor(item.PlayTapAsync());
+        QCOMPARE(item.Message(), message);
+        QVERIFY(item.PlayButtonVisible());
+        QVERIFY(!item.ProgressActive());
+        QCOMPARE(resolver->played.size(), hasStream && VideoResolver::IsValidVideoId(id) ? 1 : 0);
+        // A tap that works takes the old message away.
+        resolver->hasStream = resolver->playWorks = true;
+        QCoro::waitFor(item.PlayTapAsync());
+        QCOMPARE(item.Message(), VideoResolver::IsValidVideoId(id) ? QString() : VideoItem::unavailableText());
+    }
+
+    void openWith_data()
+    {
+        QTest::addColumn<bool>("hasStream");
+        QTest::addColumn<bool>("launcherWorks");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("handed over") << true << true << "";
+        QTest::newRow("no stream") << false << true << VideoItem::openFailedText();
+        QTest::newRow("launcher refuses") << true << false << VideoItem::openFailedText();
+    }
+    void openWith()
+    {
+        QFETCH(bool, hasStream);
+        QFETCH(bool, launcherWorks);
+        QFETCH(QString, message);
+        resolver->hasStream = hasStream;
+        QStringList asked;
+        Platform::Launcher::setHandlerForTests([&](const QUrl &u) {
+            asked << u.toString();
+            return launcherWorks;
+        });
         VideoItem item;
         item.setVideoID("dQw4w9WgXcQ");
-        item.Image_ImageOpened();
-        resolver->hasStream = false;
-        QCoro::waitFor(item.PlayTapAsync());
-        QVERIFY(!item.PlayButtonVisible());
-        QVERIFY(!item.ProgressActive());
-        QVERIFY(resolver->played.isEmpty());
-
-        // Without a stream the open-with link hands nothing over, but resets the item.
         QCoro::waitFor(item.OpenWithAsync());
-        QVERIFY(env->launchedUris().isEmpty());
+        QCOMPARE(asked, hasStream ? QStringList{"vnd.youtube:dQw4w9WgXcQ"} : QStringList{});
+        QCOMPARE(item.Message(), message);
         QVERIFY(item.PlayButtonVisible());
-        resolver->hasStream = true;
-        QCoro::waitFor(item.OpenWithAsync());
-        QCOMPARE(env->launchedUris(), QStringList{"vnd.youtube:dQw4w9WgXcQ"});
+        QVERIFY(!item.ProgressActive());
     }
 
-    void controlsWaitForThePreview_data()
+    // The play glyph shows over the preview or over its placeholder; the links
+    // wait for the preview. A click in the window plays through the browser
+    // resolver and the launcher; one that opens nothing shows the message.
+    void clickInTheWindow_data()
     {
-        QTest::addColumn<bool>("previewLoads");
-        QTest::newRow("preview arrives") << true;
-        QTest::newRow("preview never arrives") << false;
+        QTest::addColumn<QString>("thumbnails"); // "server", "missing" (404), "unreachable"
+        QTest::addColumn<QString>("launcher");   // "opens", "refuses", "none" (the desktop's, without xdg-open)
+        QTest::newRow("preview arrives, opens") << "server" << "opens";
+        QTest::newRow("preview missing, opens") << "missing" << "opens";
+        QTest::newRow("thumbnail host unreachable, opens") << "unreachable" << "opens";
+        QTest::newRow("launcher refuses") << "server" << "refuses";
+        QTest::newRow("no launcher installed") << "unreachable" << "none";
     }
-    void controlsWaitForThePreview()
+    void clickInTheWindow()
     {
-        QFETCH(bool, previewLoads);
+        QFETCH(QString, thumbnails);
+        QFETCH(QString, launcher);
         const QString id = "abcdefghijk";
         const QString path = "/images/youtube/vi/" + id + "/hqdefault.jpg";
-        if (!previewLoads)
+        QString base = server->baseUrl() + "/images/youtube";
+        if (thumbnails == "missing") {
             server->setFault(path, DevServerFault::httpStatus(404, "", -1));
+        } else if (thumbnails == "unreachable") {
+            // A loopback port nobody listens on.
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            base = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
+        }
+        VideoResolver::setInstance(std::make_shared<Platform::BrowserVideoResolver>(base, "https://www.youtube.com"));
+        QStringList asked;
+        QTemporaryDir emptyPath;
+        const QByteArray oldPath = qgetenv("PATH");
+        if (launcher == "none") {
+            Platform::Launcher::setHandlerForTests({});
+            qputenv("PATH", emptyPath.path().toUtf8());
+        } else {
+            const bool works = launcher == "opens";
+            Platform::Launcher::setHandlerForTests([&asked, works](const QUrl &u) {
+                asked << u.toString();
+                return works;
+            });
+        }
+        auto restorePath = qScopeGuard([&] { qputenv("PATH", oldPath); });
+
         QQmlEngine engine;
         QQuickWindow window;
+        window.resize(480, 360);
         QQmlComponent component(&engine);
         component.setData("import Veltora 1.0\nVideoItem { width: 480; videoID: \"" + id.toUtf8() + "\" }",
                           QUrl("qrc:/test/VideoItemTest.qml"));
@@ -178,17 +261,41 @@ private slots:
         QVERIFY2(object, qPrintable(component.errorString()));
         auto *item = qobject_cast<VideoItem *>(object.get());
         item->setParentItem(window.contentItem());
-        QVERIFY(!item->ControlsVisible());
-        QVERIFY(!item->PlayButtonVisible());
-        if (previewLoads) {
-            QTRY_VERIFY(item->ControlsVisible());
-            QVERIFY(item->PlayButtonVisible());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *glyph = item->findChild<QQuickItem *>("PlayButton");
+        auto *links = item->findChild<QQuickItem *>("Controls");
+        auto *message = item->findChild<QQuickItem *>("VideoMessage");
+        QVERIFY(glyph && links && message);
+        QVERIFY(glyph->isVisible()); // at once, before any preview
+        QVERIFY(!links->isVisible());
+        if (thumbnails == "server") {
+            QTRY_VERIFY(links->isVisible());
         } else {
-            QTRY_COMPARE(int(server->journalFor(path).size()), 1);
-            QTest::qWait(50);
-            QVERIFY(!item->ControlsVisible());
-            QVERIFY(!item->PlayButtonVisible());
+            // Once the picture cache has given up on the preview, the links still wait.
+            if (thumbnails == "missing")
+                QTRY_COMPARE(int(server->journalFor(path).size()), 1);
+            QTRY_VERIFY(!item->PreviewSource().isEmpty());
+            QVERIFY(QCoro::waitFor(Controls::BitmapCache::GetImageUriAsync(item->PreviewSource(), 0, 0)).isEmpty());
+            QCoreApplication::processEvents();
+            QVERIFY(!links->isVisible());
+            QVERIFY(glyph->isVisible());
         }
+
+        const QPoint centre = glyph->mapToScene(QPointF(glyph->width() / 2, glyph->height() / 2)).toPoint();
+        QTest::mouseClick(&window, Qt::LeftButton, {}, centre);
+        if (launcher == "opens") {
+            QTRY_COMPARE(asked, QStringList{"https://www.youtube.com/watch?v=" + id});
+            QVERIFY(item->Message().isEmpty());
+            QVERIFY(!message->isVisible());
+        } else {
+            QTRY_VERIFY(message->isVisible());
+            QCOMPARE(item->Message(), QString::fromUtf8("Не удалось открыть видео"));
+            QCOMPARE(item->findChild<QQuickItem *>("VideoMessageText")->property("text").toString(), item->Message());
+            QCOMPARE(asked.size(), launcher == "refuses" ? 1 : 0);
+        }
+        QTRY_VERIFY(glyph->isVisible());
+        QVERIFY(!item->ProgressActive());
     }
 };
 

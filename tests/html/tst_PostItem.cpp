@@ -10,6 +10,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QThreadPool>
 #include <QtTest>
@@ -41,6 +42,71 @@ QString describe(const QList<PostBlock> &blocks)
             plain.replace(QLatin1Char('\n'), b.kind == Kind::Table ? QLatin1Char('|') : QLatin1Char('/'));
             out << PostBlock::kindName(b.kind) + QLatin1Char(' ') + plain;
         }
+        }
+    }
+    return out.join(QStringLiteral("; "));
+}
+
+// Rich text as it shows: each run of text led by its formatting in braces when
+// that changes ({} is plain again): b bold, i italic, u underline, s struck
+// out, the pixel size, the colour, href= the link's address. Lines end in "/",
+// paragraphs are joined by " // ".
+QString richDump(const QString &html)
+{
+    QTextDocument doc;
+    doc.setHtml(html);
+    QStringList paragraphs;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        QString line;
+        QString shownFormat;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            const QTextCharFormat cf = f.charFormat();
+            QStringList a;
+            if (cf.fontWeight() >= QFont::DemiBold)
+                a << QStringLiteral("b");
+            if (cf.fontItalic())
+                a << QStringLiteral("i");
+            if (cf.fontUnderline())
+                a << QStringLiteral("u");
+            if (cf.fontStrikeOut())
+                a << QStringLiteral("s");
+            if (cf.hasProperty(QTextFormat::FontPixelSize))
+                a << QString::number(cf.intProperty(QTextFormat::FontPixelSize)) + QStringLiteral("px");
+            if (cf.hasProperty(QTextFormat::ForegroundBrush))
+                a << cf.foreground().color().name();
+            if (cf.isAnchor())
+                a << QStringLiteral("href=") + cf.anchorHref();
+            const QString format = a.join(QLatin1Char(','));
+            if (format != shownFormat)
+                line += QLatin1Char('{') + format + QLatin1Char('}');
+            shownFormat = format;
+            line += QString(f.text()).replace(QChar::LineSeparator, QLatin1Char('/'));
+        }
+        paragraphs << line;
+    }
+    return paragraphs.join(QStringLiteral(" // "));
+}
+
+// Like describe, with the text's formatting (richDump) as the body shows it in linkColor.
+QString describeRich(const QList<PostBlock> &blocks, const QColor &linkColor)
+{
+    Html::PostBlocksModel model;
+    model.setLinkColor(linkColor);
+    model.setBlocks(blocks);
+    QStringList out;
+    for (int i = 0; i < blocks.size(); ++i) {
+        const PostBlock &b = blocks.at(i);
+        switch (b.kind) {
+        case Kind::Picture:
+            out << QStringLiteral("picture %1 %2x%3").arg(b.url).arg(b.photoWidth).arg(b.photoHeight)
+                    + (b.link.isEmpty() ? QString() : QStringLiteral(" -> ") + b.link);
+            break;
+        case Kind::Video:
+            out << QStringLiteral("video '%1'").arg(b.videoId);
+            break;
+        default:
+            out << PostBlock::kindName(b.kind) + QLatin1Char(' ') + richDump(model.shownText(i));
         }
     }
     return out.join(QStringLiteral("; "));
@@ -148,6 +214,62 @@ private slots:
         input.attachments = photos;
         input.hasAttachments = true;
         QCOMPARE(describe(PostItem::BuildBlocks(input)), expected);
+    }
+
+    // The written rich text, formatting and link addresses included; links
+    // without a colour of their own take the body's text colour (here #123456).
+    void richBlocks_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QList<Data::Photo>>("photos");
+        QTest::addColumn<QString>("expected");
+        const QList<Data::Photo> none;
+        const QList<Data::Photo> p800{photo("http://h/p.jpg", 800, 600)};
+
+        QTest::newRow("bold word in its sentence")
+            << "<p>plain <b>bold</b> text</p>" << none << "paragraph plain {b}bold{} text";
+        QTest::newRow("italic inside bold") << "<p><b>a<i>b</i></b></p>" << none << "paragraph {b}a{b,i}b";
+        QTest::newRow("colour and size of a font element")
+            << "<p><font color='#ff0000' size='3'>r</font></p>" << none << "paragraph {12px,#ff0000}r";
+        QTest::newRow("heading size") << "<h2>T</h2>" << none << "paragraph {43px}T";
+        QTest::newRow("underline") << "<p><u>u</u> and <s>s</s></p>" << none << "paragraph {u}u{} and s";
+        QTest::newRow("link takes the text colour")
+            << "<p>see <a href='http://x/y?a=1&amp;b=2'>here</a></p>" << none
+            << "paragraph see {u,#123456,href=http://x/y?a=1&b=2}here";
+        QTest::newRow("link keeps its own colour")
+            << "<p><a href='/p' style='color:#ff0000'>red</a></p>" << none << "paragraph {u,#ff0000,href=/p}red";
+        QTest::newRow("the placeholder colour in visible text stays")
+            << "<p>color #01ab23 is green <a href='h'>l</a></p>" << none
+            << "paragraph color #01ab23 is green {u,#123456,href=h}l";
+        QTest::newRow("the placeholder colour in an author style stays")
+            << "<p><span style='color:#01ab23'>g</span> <a href='h'>l</a></p>" << none
+            << "paragraph {#01ab23}g{} {u,#123456,href=h}l";
+        QTest::newRow("a line break in bold stays inside its quote")
+            << "<p>[bq]quoted <b>a<br><i>more</i></b> end</p>" << none << "quote quoted {b}a/{b,i}more{} end";
+        QTest::newRow("picture inside bold keeps the text's order and words")
+            << "<p>one <b>x<img src='http://h/p.jpg'>y</b> two</p>" << p800
+            << "paragraph one {b}x; picture http://h/p.jpg 800x600; paragraph {b}y{} two";
+        QTest::newRow("picture inside a link keeps the text's order and words")
+            << "<p>one <a href='http://l/'>x<img src='http://h/p.jpg'>y</a> two</p>" << p800
+            << "paragraph one {u,#123456,href=http://l/}x; picture http://h/p.jpg 800x600 -> http://l/; "
+               "paragraph {u,#123456,href=http://l/}y{} two";
+        QTest::newRow("picture between plain words")
+            << "<p>one <img src='http://h/p.jpg'> two</p>" << p800
+            << "paragraph one ; picture http://h/p.jpg 800x600; paragraph two";
+        // The first two breaks go; the last one has only text after it and stays a line break.
+        QTest::newRow("three line breaks between two words")
+            << "<p>one<br><br><br>two</p>" << none << "paragraph one/two";
+    }
+    void richBlocks()
+    {
+        QFETCH(QString, html);
+        QFETCH(QList<Data::Photo>, photos);
+        QFETCH(QString, expected);
+        PostItem::RenderInput input;
+        input.content = html;
+        input.attachments = photos;
+        input.hasAttachments = true;
+        QCOMPARE(describeRich(PostItem::BuildBlocks(input), QColor(0x12, 0x34, 0x56)), expected);
     }
 
     // A picture inside a link follows the link when tapped.
@@ -284,6 +406,100 @@ private slots:
         QFETCH(double, layout);
         QFETCH(QSizeF, expected);
         QCOMPARE(Html::PostBlocksModel::ShownSize(w, h, layout), expected);
+    }
+
+    // Justified text never spreads a line's letters or widens its gaps far;
+    // headings and tables are never justified.
+    void justification_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<bool>("justified");
+        const QString prose = QString::fromUtf8(
+            "<p>Обновление распространяется постепенно, поэтому не все пользователи получат его в первый же день. "
+            "Проверить наличие можно в разделе «Параметры» и там же включить автоматическую установку.</p>");
+        QTest::newRow("prose at 396") << prose << 396.0 << true;
+        QTest::newRow("prose at 1000") << prose << 1000.0 << true;
+        QTest::newRow("heading at 396") << QString::fromUtf8("<h2>Первые впечатления</h2>") << 396.0 << false;
+        QTest::newRow("heading on one line") << QString::fromUtf8("<h2>Первые впечатления</h2>") << 2000.0 << false;
+        QTest::newRow("one word alone on a line")
+            << QString::fromUtf8("<p>Слово достопримечательностями восьмидесятилетнего</p>") << 220.0 << false;
+        QTest::newRow("short paragraph on one line") << QString::fromUtf8("<p>Короткий абзац</p>") << 396.0 << true;
+        QTest::newRow("lines ending in line breaks") << QString::fromUtf8("<p>Один<br>два</p>") << 396.0 << true;
+        QTest::newRow("table") << "<table><tr><td>a</td><td>b</td></tr><tr><td>c</td><td>d</td></tr></table>"
+                               << 396.0 << false;
+        QTest::newRow("quote at 396")
+            << QString::fromUtf8("<p>[bq]Главное в этом обновлении — стабильность. Новых функций немного, "
+                                 "зато старые работают так, как должны.</p>")
+            << 396.0 << true;
+    }
+    void justification()
+    {
+        QFETCH(QString, html);
+        QFETCH(double, width);
+        QFETCH(bool, justified);
+        PostItem::RenderInput input;
+        input.content = html;
+        input.fontSize = 16;
+        const QList<PostBlock> blocks = PostItem::BuildBlocks(input);
+        QCOMPARE(blocks.size(), 1);
+        Html::PostBlocksModel model;
+        model.setBlocks(blocks);
+        QCOMPARE(model.justifies(0, width, 16), justified);
+        // The answer is kept per width, and follows a new one.
+        QCOMPARE(model.justifies(0, width, 16), justified);
+        if (blocks.first().kind == Kind::Paragraph && !blocks.first().heading)
+            QCOMPARE(Html::PostBlocksModel::JustifiesWell(blocks.first().text, 16, width), justified);
+    }
+
+    // Pictures follow the body's width, links the item's text colour, and
+    // headings are not justified, in the control's own window.
+    void layoutInQml()
+    {
+        Test::TestEnvironment env;
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        // A body of 400 (side margins of 12 under 600).
+        component.setData("import QtQuick\nimport Veltora 1.0\nPostItem { width: 424; height: 900; foreground: '#123456' }",
+                          QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        auto *post = qobject_cast<PostItem *>(object.get());
+        QQuickWindow window;
+        window.resize(1100, 900);
+        post->setParentItem(window.contentItem());
+        window.show();
+
+        Data::NewsSchema record;
+        record.setTitle(QStringLiteral("t"));
+        // The picture's host answers nothing: only its place counts here.
+        record.setContent(QString::fromUtf8("<h2>Первые впечатления</h2><p><img src='http://127.0.0.1:1/p.jpg'></p>"
+                                            "<p>см. <a href='/post/1'>ссылку</a></p>"));
+        record.setPhotos({photo(QStringLiteral("http://127.0.0.1:1/p.jpg"), 800, 600)});
+        QSignalSpy loaded(post, &PostItem::PostLoaded);
+        post->setItem(&record);
+        QVERIFY(loaded.wait(Test::LoadTimeoutMs));
+        QCOMPARE(post->Blocks()->count(), 3);
+
+        QQuickItem *picture = nullptr, *placeholder = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((picture = findItem(window.contentItem(), QStringLiteral("Picture")))
+                                     && (placeholder = findItem(window.contentItem(), QStringLiteral("Placeholder"))),
+                                 Test::LoadTimeoutMs);
+        QCOMPARE(QSizeF(picture->width(), picture->height()), QSizeF(400, 300));
+        QCOMPARE(QSizeF(placeholder->width(), placeholder->height()), QSizeF(400, 300));
+        // A body of 1000 (side margins of 24 from 1000 on): the picture's own size.
+        post->setWidth(1048);
+        QTRY_COMPARE(QSizeF(picture->width(), picture->height()), QSizeF(800, 600));
+        QCOMPARE(QSizeF(placeholder->width(), placeholder->height()), QSizeF(800, 600));
+
+        QQuickItem *heading = findItem(findItem(window.contentItem(), QStringLiteral("Block0")), QStringLiteral("Paragraph"));
+        QQuickItem *link = findItem(findItem(window.contentItem(), QStringLiteral("Block2")), QStringLiteral("Paragraph"));
+        QVERIFY(heading && link);
+        QCOMPARE(heading->property("horizontalAlignment").toInt(), int(Qt::AlignLeft));
+        QCOMPARE(link->property("horizontalAlignment").toInt(), int(Qt::AlignJustify));
+        QCOMPARE(richDump(link->property("text").toString()), QString::fromUtf8("см. {u,#123456,href=/post/1}ссылку"));
+        post->setForeground(QColor(0xab, 0xcd, 0xef));
+        QTRY_COMPARE(richDump(link->property("text").toString()), QString::fromUtf8("см. {u,#abcdef,href=/post/1}ссылку"));
     }
 
     // The control in a window: an article renders, a null item clears it.

@@ -2,7 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import Veltora 1.0
 
-// An embedded video: the preview picture, a play button and the "open with" link.
+// An embedded video: the preview picture (over a placeholder that shows while
+// it loads or when it never arrives), the play button over it, and the
+// "open with" link. A tap anywhere on the preview plays.
 VideoItemBase {
     id: root
     implicitWidth: 480
@@ -21,8 +23,9 @@ VideoItemBase {
             height: width * 9 / 16
 
             Rectangle {
+                objectName: "PreviewPlaceholder"
                 anchors.fill: parent
-                color: "black"
+                color: "#1f1f1f"
             }
 
             ImageEx {
@@ -32,7 +35,7 @@ VideoItemBase {
                 stretch: ImageExBase.UniformToFill
                 source: root.PreviewSource
             }
-            // The controls show only once the preview picture has arrived.
+            // The links show only once the preview picture has arrived.
             Connections {
                 target: previewImage.Image
                 ignoreUnknownSignals: true
@@ -49,7 +52,8 @@ VideoItemBase {
                 width: 72
                 height: 72
                 visible: root.PlayButtonVisible
-                onTapped: root.PlayTap_Tapped()
+                // Only drawn here: the tap on the whole preview plays.
+                enabled: false
             }
 
             BusyIndicator {
@@ -58,6 +62,37 @@ VideoItemBase {
                 anchors.centerIn: parent
                 running: root.ProgressActive
                 visible: running
+            }
+
+            // Next to the glyph the user just clicked, so it is in view with it.
+            Rectangle {
+                objectName: "VideoMessage"
+                visible: root.Message.length > 0
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: playButton.top
+                anchors.bottomMargin: 12
+                width: Math.min(parent.width - 24, 360)
+                height: messageText.implicitHeight + 12
+                radius: 4
+                color: "#e6000000"
+                Text {
+                    id: messageText
+                    objectName: "VideoMessageText"
+                    anchors.centerIn: parent
+                    width: parent.width - 24
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    color: "white"
+                    font.pixelSize: 15
+                    text: root.Message
+                }
+            }
+
+            TapHandler {
+                onTapped: root.PlayTap_Tapped()
+            }
+            HoverHandler {
+                cursorShape: Qt.PointingHandCursor
             }
         }
 
@@ -68,6 +103,7 @@ VideoItemBase {
             spacing: 16
 
             Text {
+                objectName: "OpenWith"
                 text: "Открыть в приложении"
                 color: typeof Theme !== "undefined" ? Theme.AccentColor : "steelblue"
                 TapHandler { onTapped: root.OpenWith_Tapped() }

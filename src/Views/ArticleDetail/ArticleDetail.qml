@@ -36,6 +36,20 @@ Item {
         item: layoutRoot.article
         fontSize: 16
         foreground: layoutRoot.Universal.foreground
+        // Tab or a click gives the body the keyboard; the keys then scroll it.
+        Item {
+            id: postFocus
+            objectName: "PostFocus"
+            anchors.fill: parent
+            activeFocusOnTab: true
+            Keys.onPressed: (event) => postKeys.handleKey(event)
+        }
+        KeyScroller {
+            id: postKeys
+            anchors.fill: parent
+            view: postContent.scroll
+            focusTarget: postFocus
+        }
         Component.onCompleted: {
             postContent.HyperlinkClick.connect((sender, e) => { if (layoutRoot.page && layoutRoot.page.HTMLViewer_LinkClick) layoutRoot.page.HTMLViewer_LinkClick(e.NavigationUri) })
             postContent.ImageTapped.connect((sender, e) => { if (layoutRoot.page && layoutRoot.page.PostContent_ImageTapped) layoutRoot.page.PostContent_ImageTapped(e.ImageUrl) })
@@ -58,10 +72,23 @@ Item {
         currentIndex: -1
         model: layoutRoot.page && layoutRoot.page.DataContext && layoutRoot.commentsModel ? layoutRoot.commentsModel.Comments : null
         ScrollBar.vertical: ScrollBar {}
+        // The keys scroll the comments; they never select one (a selection answers it).
+        activeFocusOnTab: true
+        keyNavigationEnabled: false
+        Keys.onPressed: (event) => commentKeys.handleKey(event)
         onCurrentIndexChanged: if (currentIndex >= 0 && layoutRoot.page) layoutRoot.page.Comments_SelectionChanged()
         delegate: ArticleCommentItem {
             page: layoutRoot.page
         }
+    }
+
+    // Over the comment list wherever the page puts it.
+    KeyScroller {
+        id: commentKeys
+        objectName: "CommentKeys"
+        parent: commentsList.parent
+        anchors.fill: commentsList
+        view: commentsList
     }
 
     // ---- wide layout: the article column and the comment column

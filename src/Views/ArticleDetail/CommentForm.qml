@@ -14,6 +14,21 @@ Column {
     readonly property QtObject models: page ? page.PostModels : null
     spacing: 0
 
+    // The form's buttons are plain shapes: the keyboard clicks them as the mouse does.
+    function keyClick(event, click) {
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+            if (page)
+                click()
+            event.accepted = true
+        }
+    }
+    function sendByKey() {
+        if (!page)
+            return
+        page.SendButton_PointerPressed()
+        page.SendButton_PointerReleased(true)
+    }
+
     function shadeColor(shade) {
         return shade === 2 ? form.Universal.listMediumColor : shade === 1 ? form.Universal.listLowColor : "transparent"
     }
@@ -94,6 +109,10 @@ Column {
             color: form.shadeColor(form.page ? form.page.AttachButtonShade : 0)
             Behavior on color { ColorAnimation { duration: 100 } }
             Icon { name: "attach"; anchors.centerIn: parent; width: 20; height: 20; color: form.Universal.foreground }
+            // Enter or Space on the focused button is its click.
+            activeFocusOnTab: true
+            Keys.onPressed: (event) => form.keyClick(event, () => { form.page.AttachButton_PointerPressed(); form.page.AttachButton_PointerReleased(true) })
+            FocusRing { objectName: "FocusRing"; shown: attach.activeFocus }
             MouseArea {
                 anchors.fill: parent
                 hoverEnabled: true
@@ -117,6 +136,19 @@ Column {
                     form.page.txtNewComment_TextChanging(text)
             }
             onActiveFocusChanged: if (form.page) { if (activeFocus) form.page.txtNewComment_GotFocus(); else form.page.txtNewComment_LostFocus() }
+            // Ctrl+Enter sends; Enter alone starts a new line. Tab leaves the box (a comment has
+            // no use for tab characters, a keyboard user needs a way out).
+            Keys.onPressed: (event) => {
+                if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && (event.modifiers & Qt.ControlModifier)) {
+                    form.sendByKey()
+                    event.accepted = true
+                } else if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
+                    const next = box.nextItemInFocusChain(event.key === Qt.Key_Tab && !(event.modifiers & Qt.ShiftModifier))
+                    if (next)
+                        next.forceActiveFocus(event.key === Qt.Key_Tab ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                    event.accepted = true
+                }
+            }
         }
         Rectangle {
             id: send
@@ -127,6 +159,9 @@ Column {
             color: form.shadeColor(form.page ? form.page.SendButtonShade : 0)
             Behavior on color { ColorAnimation { duration: 100 } }
             Icon { name: "send"; anchors.centerIn: parent; width: 20; height: 20; color: form.Universal.foreground }
+            activeFocusOnTab: true
+            Keys.onPressed: (event) => form.keyClick(event, form.sendByKey)
+            FocusRing { objectName: "FocusRing"; shown: send.activeFocus }
             MouseArea {
                 anchors.fill: parent
                 hoverEnabled: true
