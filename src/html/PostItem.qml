@@ -12,7 +12,7 @@ PostItemBase {
     implicitHeight: 640
     scroll: rootScroll
     foreground: Universal.foreground
-    hyperlinksForeground: Universal.accent
+    hyperlinksForeground: Theme.LinkColor
 
     readonly property real sideMargin: state === "Full1" ? 24 : (state === "Wide1" ? 16 : 12)
     readonly property real bodyWidth: Math.max(0, rootScroll.width - 2 * sideMargin)

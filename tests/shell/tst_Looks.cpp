@@ -12,6 +12,7 @@
 #include "data/UserSettings.h"
 #include "framework/WindowBounds.h"
 #include "platform/FilePicker.h"
+#include "platform/VideoResolver.h"
 
 #include <QCoroTask>
 #include <QRandomGenerator>
@@ -254,6 +255,7 @@ private slots:
         auto presenter = Controls::shellDialogPresenter();
         for (int i = 0; i < 10 && presenter->Showing(); ++i)
             presenter->Dismiss();
+        Platform::VideoResolver::setInstance(nullptr);
         Controls::WindowBounds::setForTests(std::nullopt);
         shell.tearDown();
     }
@@ -633,6 +635,41 @@ private slots:
                 return;
         }
         QVERIFY(shell.screenshot(QStringLiteral("looks-stream-1400-") + theme.toLower()));
+    }
+
+    // The video's "open" link under its preview, in the article's body.
+    void videoLinkReads_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("light") << "Light";
+        QTest::newRow("dark") << "Dark";
+    }
+    void videoLinkReads()
+    {
+        QFETCH(QString, theme);
+        useTheme(theme);
+        // Previews from the test server.
+        Platform::VideoResolver::setInstance(std::make_shared<Platform::BrowserVideoResolver>(
+            shell.site->base() + QStringLiteral("/images/youtube"), QStringLiteral("https://www.youtube.com")));
+        ArticleDetail *page = openArticle(1400, 800, false, QStringLiteral("5200"));
+        QVERIFY(page);
+        auto *blocks = page->postItem()->property("Blocks").value<QAbstractItemModel *>();
+        QVERIFY(blocks);
+        int video = -1;
+        const int kind = blocks->roleNames().key("kind", -1);
+        for (int row = 0; row < blocks->rowCount() && video < 0; ++row)
+            if (blocks->data(blocks->index(row, 0), kind).toString() == QLatin1String("video"))
+                video = row;
+        QVERIFY2(video >= 0, "the article has a video");
+        QQuickItem *body = page->postItem()->findChild<QQuickItem *>(QStringLiteral("RootScroll"));
+        QVERIFY(body);
+        QMetaObject::invokeMethod(body, "positionViewAtIndex", Q_ARG(int, video), Q_ARG(int, 1 /* ListView.Center */));
+        QQuickItem *link = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((link = shell.find(QStringLiteral("OpenWith"))) && link->isVisible()
+                                     && link->parentItem()->isVisible(),
+                                 Test::LoadTimeoutMs);
+        const Theme &t = Theme::instance();
+        expectReadable(link, t.LinkColor(), t.BackgroundColor(), "the video's link");
     }
 
     // Links inside a comment's text, on the page's background.
