@@ -14,6 +14,9 @@ Popup {
     width: Math.min(parent ? parent.width - 24 : 400, 460)
     padding: 20
     onClosed: if (Dialogs.Showing) Dialogs.Dismiss()
+    // A popup made by a loader does not take the window's style: the theme and accent are set here.
+    Universal.theme: Theme.UniversalTheme
+    Universal.accent: Theme.AccentColor
 
     // The page behind darkens in both themes.
     Overlay.modal: Rectangle {
@@ -59,6 +62,8 @@ Popup {
                     objectName: "DialogCommand" + index
                     text: modelData
                     highlighted: index === Dialogs.DefaultCommandIndex
+                    // Its label on the accent reads in both themes.
+                    Universal.foreground: highlighted && enabled ? Theme.OnAccentColor : Theme.ForegroundColor
                     onClicked: Dialogs.Choose(index)
                 }
             }

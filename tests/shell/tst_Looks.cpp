@@ -598,6 +598,20 @@ private slots:
         expectReadable(shell.find(QStringLiteral("RegButton")), t.LinkColor(), t.DialogColor(), "the registration link");
         if (QTest::currentTestFailed())
             return;
+        // The sign-in button, once both fields hold text: its label on the accent.
+        QVERIFY(shell.typeInto(QStringLiteral("txtUser"), QStringLiteral("ivan")));
+        QVERIFY(shell.typeInto(QStringLiteral("txtPassword"), QStringLiteral("x")));
+        QQuickItem *signIn = shell.find(QStringLiteral("PrimaryButton"));
+        QTRY_VERIFY(signIn->isEnabled());
+        {
+            auto *label = signIn->property("contentItem").value<QQuickItem *>();
+            auto *face = signIn->property("background").value<QQuickItem *>();
+            QVERIFY(label && face);
+            QCOMPARE(colourOf(face), t.AccentColor());
+            QVERIFY2(Theme::ContrastRatio(colourOf(label), colourOf(face)) >= Theme::MinimumTextContrast,
+                     qPrintable(describe(colourOf(label), colourOf(face))));
+        }
+        QVERIFY(shell.screenshot(QStringLiteral("looks-login-typed-") + name));
         QVERIFY(shell.clickNamed(QStringLiteral("SecondaryButton")));
         QTRY_VERIFY(!Views::AuthPage::current() || !Views::AuthPage::current()->isOpen());
         QVERIFY(failSignIn());
@@ -606,6 +620,17 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         expectReadable(shell.find(QStringLiteral("MessageDialogContent")), t.ForegroundColor(), t.DialogColor(), "the dialog's text");
+        if (QTest::currentTestFailed())
+            return;
+        // Its command: the label on the button's own colour.
+        QQuickItem *command = shell.find(QStringLiteral("DialogCommand0"));
+        QVERIFY(command);
+        auto *label = command->property("contentItem").value<QQuickItem *>();
+        auto *face = command->property("background").value<QQuickItem *>();
+        QVERIFY(label && face);
+        QCOMPARE(colourOf(face), t.AccentColor());
+        QVERIFY2(Theme::ContrastRatio(colourOf(label), colourOf(face)) >= Theme::MinimumTextContrast,
+                 qPrintable(describe(colourOf(label), colourOf(face))));
         if (QTest::currentTestFailed())
             return;
     }
@@ -634,6 +659,7 @@ private slots:
             if (QTest::currentTestFailed())
                 return;
         }
+        shell.settlePictures();
         QVERIFY(shell.screenshot(QStringLiteral("looks-stream-1400-") + theme.toLower()));
     }
 

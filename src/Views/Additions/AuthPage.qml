@@ -120,6 +120,8 @@ Dialog {
                 Layout.preferredWidth: 1
                 text: "Войти"
                 highlighted: true
+                // Its label on the accent reads in both themes.
+                Universal.foreground: enabled ? Theme.OnAccentColor : Theme.ForegroundColor
                 enabled: contDial.page ? contDial.page.IsPrimaryButtonEnabled : false
                 // The dialog stays open whatever the attempt gives; the code part closes it.
                 onClicked: contDial.page.ContDial_PrimaryButtonClick(txtUser.text, txtPassword.text)
