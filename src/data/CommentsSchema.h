@@ -44,7 +44,7 @@ class CommentsSchema : public BindableSchemaBase
     Q_PROPERTY(QString BackColor READ BackColor NOTIFY BackColorChanged)
     Q_PROPERTY(Veltora::Data::Visibility comVis READ comVis NOTIFY ItemTypeChanged)
     Q_PROPERTY(Veltora::Data::Visibility postVis READ postVis NOTIFY ItemTypeChanged)
-    Q_PROPERTY(Veltora::Data::Visibility caneditVis READ caneditVis NOTIFY ComCanEditChanged)
+    Q_PROPERTY(Veltora::Data::Visibility caneditVis READ caneditVis NOTIFY caneditVisChanged)
     Q_PROPERTY(Veltora::Data::Thickness ComMargin READ ComMargin NOTIFY ComLevelChanged)
     Q_PROPERTY(Veltora::Data::Visibility canDelete READ canDelete NOTIFY canDeleteChanged)
     Q_PROPERTY(Veltora::Data::Visibility childVis READ childVis NOTIFY childOpChanged)
@@ -70,13 +70,21 @@ public:
     QString PostTitle() const { return m_PostTitle; }
     void setPostTitle(const QString & v) { SetProperty(m_PostTitle, v, "PostTitle"); }
     int ComLevel() const { return m_ComLevel; }
-    void setComLevel(int v) { SetProperty(m_ComLevel, v, "ComLevel"); }
+    void setComLevel(int v)
+    {
+        if (SetProperty(m_ComLevel, v, "ComLevel"))
+            emit caneditVisChanged();
+    }
     int ComReported() const { return m_ComReported; }
     void setComReported(int v) { SetProperty(m_ComReported, v, "ComReported"); }
     int ComVoted() const { return m_ComVoted; }
     void setComVoted(int v) { SetProperty(m_ComVoted, v, "ComVoted"); }
     int ComCanEdit() const { return m_ComCanEdit; }
-    void setComCanEdit(int v) { SetProperty(m_ComCanEdit, v, "ComCanEdit"); }
+    void setComCanEdit(int v)
+    {
+        if (SetProperty(m_ComCanEdit, v, "ComCanEdit"))
+            emit caneditVisChanged();
+    }
     QString ComID() const { return m_ComID; }
     void setComID(const QString & v) { SetProperty(m_ComID, v, "ComID"); }
     QString ComAuthor() const { return m_ComAuthor; }
@@ -105,7 +113,9 @@ public:
     QString BackColor() const;
     Visibility comVis() const { return visibleIf(m_ItemType != QLatin1String("post")); }
     Visibility postVis() const { return visibleIf(m_ItemType == QLatin1String("post")); }
-    Visibility caneditVis() const { return visibleIf(m_ComCanEdit != 0); }
+    // Edit is offered only where it works: the user's own comment, at a depth that still
+    // takes a reply or an edit (as repVis).
+    Visibility caneditVis() const { return visibleIf(m_ComCanEdit != 0 && m_ComLevel <= 18); }
     Thickness ComMargin() const { return Thickness{m_ComLevel * 7.0, 6, 0, 6}; }
     // Moderators may delete any comment.
     Visibility canDelete() const;
@@ -137,6 +147,7 @@ signals:
 
     void ComFontSizeChanged();
     void canDeleteChanged();
+    void caneditVisChanged();
 
 private:
     QList<Veltora::Data::Attachments> m_Attachments;

@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QCoroNetworkReply>
-#include <QHttpMultiPart>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -42,11 +42,61 @@ QNetworkRequest makeRequest(const QUrl &url)
 }
 
 // Connection and proxy failures and a broken exchange: no whole reply arrived, whatever the
-// status said. (A redirect Qt cannot follow is a reply: its status stands.)
+// status said. (A redirect Qt cannot follow is a reply: its status stands.) A POST whose
+// connection closed before the answer ends as "cannot send again" (below).
 bool isTransportError(QNetworkReply::NetworkError error)
 {
     const int code = int(error);
-    return (code >= 1 && code <= 199) || error == QNetworkReply::ProtocolFailure;
+    return (code >= 1 && code <= 199) || error == QNetworkReply::ProtocolFailure
+        || error == QNetworkReply::ContentReSendError;
+}
+
+// A request body that can be read through once. The network stack sends a request again by
+// itself when the connection closes before the answer, rewinding the body first; this one
+// refuses to go back once a byte of it was read, so the stack gives up (ContentReSendError)
+// instead of sending it twice. Random access, so its size is known and progress has a total;
+// not a QBuffer, whose bytes the stack would take directly and rewind at will.
+class OnceOnlyBody : public QIODevice
+{
+public:
+    explicit OnceOnlyBody(QByteArray data) : m_data(std::move(data)) { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    qint64 size() const override { return m_data.size(); }
+    bool seek(qint64 position) override
+    {
+        if ((m_read && position != m_offset) || position < 0 || position > m_data.size())
+            return false;
+        m_offset = position;
+        return QIODevice::seek(position);
+    }
+    bool reset() override { return seek(0); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 n = qMin(maxSize, qint64(m_data.size()) - m_offset);
+        if (n <= 0)
+            return n < 0 ? -1 : 0;
+        memcpy(data, m_data.constData() + m_offset, size_t(n));
+        m_offset += n;
+        m_read = true;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_offset = 0;
+    bool m_read = false;
+};
+
+// Posts body once at most (the reply owns it).
+QNetworkReply *postOnce(QNetworkRequest request, QByteArray body)
+{
+    auto *device = new OnceOnlyBody(std::move(body));
+    request.setHeader(QNetworkRequest::ContentLengthHeader, device->size());
+    QNetworkReply *reply = Http::manager()->post(request, device);
+    device->setParent(reply);
+    return reply;
 }
 
 struct Transfer
@@ -124,6 +174,9 @@ QCoro::Task<HttpResponse> finish(QNetworkReply *raw, std::chrono::milliseconds t
         response.tooLarge = true;
         response.status = 0;
         response.errorText = QStringLiteral("Reply larger than %1 bytes: ").arg(limit) + where;
+    } else if (response.error == QNetworkReply::ContentReSendError) {
+        response.status = 0;
+        response.errorText = QStringLiteral("Connection closed before the answer, not sent again: ") + where;
     } else if (isTransportError(response.error)) {
         // Whatever arrived of the body is not the reply.
         response.status = 0;
@@ -235,20 +288,19 @@ QCoro::Task<HttpResponse> Http::postForm(QUrl url, FormFields fields, std::chron
         co_return closingResponse();
     QNetworkRequest request = makeRequest(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    QNetworkReply *reply = manager()->post(request, encodeForm(fields));
+    QNetworkReply *reply = postOnce(request, encodeForm(fields));
     co_return co_await finish(reply, timeout, DataBodyLimit, nullptr);
 }
 
-QCoro::Task<HttpResponse> Http::postMultipart(QUrl url, QHttpMultiPart *parts, std::chrono::milliseconds timeout,
+QCoro::Task<HttpResponse> Http::postMultipart(QUrl url, MultipartBody body, std::chrono::milliseconds timeout,
                                               std::function<void(qint64, qint64)> progress)
 {
     co_await Dispatcher::resumeOnUiThread();
-    if (g_closing) {
-        delete parts;
+    if (g_closing)
         co_return closingResponse();
-    }
-    QNetworkReply *reply = manager()->post(makeRequest(url), parts);
-    parts->setParent(reply);
+    QNetworkRequest request = makeRequest(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, body.contentType);
+    QNetworkReply *reply = postOnce(request, std::move(body.data));
     if (progress) {
         QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
                          [progress](qint64 sent, qint64 total) { progress(sent, total); });

@@ -12,7 +12,6 @@
 #include <functional>
 
 class QNetworkAccessManager;
-class QHttpMultiPart;
 
 namespace Veltora::Platform {
 
@@ -49,6 +48,11 @@ struct HttpResponse
 // connections the data calls need. No cache, no headers of the application's own; a zero
 // time-out means none. A connection lost before the whole body arrived, or a body past its
 // cap, is a transport failure (status 0).
+//
+// A POST goes out at most once: when its connection closes before the answer, the network
+// stack would send it again on a new one, and the server would act twice (two comments from
+// one press). Its body can be read only once, so that the stack gives up instead, and the
+// call ends as a transport failure.
 class Http
 {
 public:
@@ -72,8 +76,7 @@ public:
     static QCoro::Task<HttpResponse> get(QUrl url, std::chrono::milliseconds timeout = {});
     static QCoro::Task<HttpResponse> postForm(QUrl url, FormFields fields,
                                               std::chrono::milliseconds timeout = {});
-    // Takes ownership of parts.
-    static QCoro::Task<HttpResponse> postMultipart(QUrl url, QHttpMultiPart *parts,
+    static QCoro::Task<HttpResponse> postMultipart(QUrl url, MultipartBody body,
                                                    std::chrono::milliseconds timeout = {},
                                                    std::function<void(qint64 sent, qint64 total)> progress = {});
 

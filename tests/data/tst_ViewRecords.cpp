@@ -207,6 +207,9 @@ private slots:
         QTest::newRow("level 3, editable") << 3 << "" << 1 << V::Visible << V::Visible << V::Collapsed << V::Visible << 21.0;
         QTest::newRow("level 18") << 18 << "comment" << 0 << V::Visible << V::Visible << V::Collapsed << V::Collapsed << 126.0;
         QTest::newRow("level 19") << 19 << "comment" << 0 << V::Collapsed << V::Visible << V::Collapsed << V::Collapsed << 133.0;
+        QTest::newRow("level 18, editable") << 18 << "" << 1 << V::Visible << V::Visible << V::Collapsed << V::Visible << 126.0;
+        // Too deep to be edited: the form would take no target and the button would do nothing.
+        QTest::newRow("level 19, editable") << 19 << "" << 1 << V::Collapsed << V::Visible << V::Collapsed << V::Collapsed << 133.0;
         QTest::newRow("post") << 0 << "post" << 0 << V::Visible << V::Collapsed << V::Visible << V::Collapsed << 0.0;
         QTest::newRow("Post is not post") << 0 << "Post" << 0 << V::Visible << V::Visible << V::Collapsed << V::Collapsed << 0.0;
         QTest::newRow("any edit flag") << 0 << "" << -1 << V::Visible << V::Visible << V::Collapsed << V::Visible << 0.0;

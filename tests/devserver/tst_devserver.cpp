@@ -19,6 +19,7 @@
 #include <QNetworkRequest>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -847,7 +848,8 @@ private slots:
         case DevServerFault::Kind::Huge: fault = DevServerFault::huge(3 * 1024 * 1024, false); break;
         case DevServerFault::Kind::Truncate: fault = DevServerFault::truncate("{\"products\":["); break;
         case DevServerFault::Kind::Delay:
-        case DevServerFault::Kind::Stall: break;
+        case DevServerFault::Kind::Stall:
+        case DevServerFault::Kind::LostAnswer: break;
         }
         site->server().setFault(QStringLiteral("/client/main/get_all.php"), fault);
         const QString q = QStringLiteral("/client/main/get_all.php?isuwp=1&offset=0");
@@ -895,6 +897,36 @@ private slots:
         post(QStringLiteral("/client/main/process_favorites.php"), {{"uid", customer.uid}, {"pid", site->server().articleIds().at(1)},
                                                                     {"type", "add"}, {"upass", customer.token}});
         QVERIFY(!site->server().favoriteIds(customer.uid).contains(site->server().articleIds().at(1)));
+    }
+
+    // The script acts, then the connection closes before a byte of the answer: what a client
+    // sees when the answer is lost on the way. A raw socket, so that no client sends it again.
+    void lostAnswerActsThenHangsUp()
+    {
+        const auto customer = site->server().customer();
+        const QString pid = site->server().articleIds().first();
+        const int before = int(site->server().commentIds(pid).size());
+        const QString path = QStringLiteral("/client/main/add_comment.php");
+        site->server().setFault(path, DevServerFault::lostAnswer());
+        const QByteArray body = formBody({{"auth_code", customer.authCode()}, {"pid", pid}, {"comment", "потерянный ответ"},
+                                          {"device", "Desktop"}});
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, site->server().port());
+        QVERIFY(socket.waitForConnected(10000));
+        socket.write("POST " + path.toLatin1() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                     "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+                     + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        QByteArray received;
+        connect(&socket, &QTcpSocket::readyRead, this, [&] { received += socket.readAll(); });
+        QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, 10000);
+        received += socket.readAll();
+        QVERIFY2(received.isEmpty(), received.constData());
+        QCOMPARE(int(site->server().commentIds(pid).size()), before + 1);
+        QCOMPARE(site->server().journalFor(path).size(), 1);
+        QCOMPARE(site->server().journalFor(path).first().status, 0);
+        // Used up: the next request is answered.
+        QCOMPARE(post(path, {{"auth_code", customer.authCode()}, {"pid", pid}, {"comment", "второй"}, {"device", "Desktop"}}).status, 200);
+        QCOMPARE(int(site->server().commentIds(pid).size()), before + 2);
     }
 
     void delayDoesNotBlockOtherRequests()

@@ -6,7 +6,6 @@
 
 #include <QBuffer>
 #include <QCoroTask>
-#include <QHttpMultiPart>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -67,24 +66,22 @@ class TestDevServerComments : public QObject
             .value(QStringLiteral("cid"))
             .toString();
     }
-    Platform::HttpResponse upload(QHttpMultiPart *body)
+    using Parts = QList<Platform::MultipartPart>;
+    // kind "mixed" sends the same parts as multipart/mixed.
+    Platform::HttpResponse upload(const Parts &parts, const QString &kind = QString())
     {
+        Platform::MultipartBody body = Platform::encodeMultipart(parts);
+        if (kind == QLatin1String("mixed"))
+            body.contentType.replace("form-data", "mixed");
         return QCoro::waitFor(Platform::Http::postMultipart(QUrl(site->url(QStringLiteral("/client/main/upload.php"))), body));
     }
-    static void appendFile(QHttpMultiPart *multi, int index, const QByteArray &data)
+    static void appendFile(Parts *parts, int index, const QByteArray &data)
     {
-        QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QStringLiteral("form-data; name=\"file%1\"; filename=\"p%1.png\"").arg(index));
-        part.setBody(data);
-        multi->append(part);
+        parts->append({QStringLiteral("file%1").arg(index), QStringLiteral("p%1.png").arg(index), QByteArray(), data});
     }
-    static void appendUser(QHttpMultiPart *multi, const QString &uid)
+    static void appendUser(Parts *parts, const QString &uid)
     {
-        QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"userid\""));
-        part.setBody(uid.toUtf8());
-        multi->append(part);
+        parts->append({QStringLiteral("userid"), QString(), QByteArray(), uid.toUtf8()});
     }
 
 private slots:
@@ -233,12 +230,12 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(int, files);
         QFETCH(bool, ok);
-        auto *multi = new QHttpMultiPart(kind == QLatin1String("mixed") ? QHttpMultiPart::MixedType : QHttpMultiPart::FormDataType);
+        Parts multi;
         for (int i = 0; i < files; ++i)
-            appendFile(multi, i, kind == QLatin1String("text") ? QByteArray("plain words") : picture(30 + i, i % 2 ? "jpeg" : "png"));
+            appendFile(&multi, i, kind == QLatin1String("text") ? QByteArray("plain words") : picture(30 + i, i % 2 ? "jpeg" : "png"));
         if (kind != QLatin1String("no-user"))
-            appendUser(multi, kind == QLatin1String("stranger") ? QStringLiteral("424242") : site->server().customer().uid);
-        const Platform::HttpResponse reply = upload(multi);
+            appendUser(&multi, kind == QLatin1String("stranger") ? QStringLiteral("424242") : site->server().customer().uid);
+        const Platform::HttpResponse reply = upload(multi, kind);
         QCOMPARE(reply.status, 200);
         if (!ok) {
             QCOMPARE(reply.body, QByteArray("error"));
@@ -257,10 +254,10 @@ private slots:
     // An edit names the pictures the comment keeps; the others go.
     void editKeepsOnlyTheNamedPictures()
     {
-        auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        appendFile(multi, 0, picture(31, "png"));
-        appendFile(multi, 1, picture(32, "png"));
-        appendUser(multi, site->server().customer().uid);
+        Parts multi;
+        appendFile(&multi, 0, picture(31, "png"));
+        appendFile(&multi, 1, picture(32, "png"));
+        appendUser(&multi, site->server().customer().uid);
         const QJsonArray images = QJsonDocument::fromJson(upload(multi).body).object().value(QStringLiteral("images")).toArray();
         QCOMPARE(images.size(), 2);
         const QString first = images.at(0).toObject().value(QStringLiteral("url")).toString();

@@ -1,3 +1,4 @@
+#include "FormCodec.h"
 #include "platform/FormEncoder.h"
 
 #include <QtTest>
@@ -73,6 +74,34 @@ private slots:
     void noFieldsGivesEmptyBody() { QCOMPARE(encodeForm({}), QByteArray()); }
 
     void namesAreEncodedToo() { QCOMPARE(encodeForm({{"a b", "1"}, {"c&d", "2"}}), QByteArray("a+b=1&c%26d=2")); }
+
+    // A multipart body reads back part by part, in order, whatever the data holds.
+    void multipartReadsBack()
+    {
+        const QByteArray binary("--\r\n\r\n--boundary\0\xff end", 26);
+        const QList<MultipartPart> parts{{"file0", "a.png", "image/png", binary},
+                                         {"file1", "b\"\r\nX-Evil: 1.jpg", "image/jpeg", QByteArray("jpeg")},
+                                         {"userid", QString(), {}, "1001"}};
+        const MultipartBody body = encodeMultipart(parts);
+        QVERIFY(body.contentType.startsWith("multipart/form-data; boundary="));
+        const QByteArray boundary = Veltora::DevServerDetail::multipartBoundary(body.contentType);
+        QVERIFY(!boundary.isEmpty());
+        QVERIFY(!binary.contains(boundary));
+        Veltora::DevServerDetail::Pairs fields;
+        QList<Veltora::DevServerFilePart> files;
+        QVERIFY(Veltora::DevServerDetail::parseMultipart(body.data, boundary, &fields, &files));
+        QCOMPARE(files.size(), 2);
+        QCOMPARE(files.at(0).name, QString("file0"));
+        QCOMPARE(files.at(0).fileName, QString("a.png"));
+        QCOMPARE(files.at(0).contentType, QByteArray("image/png"));
+        QCOMPARE(files.at(0).data, binary);
+        // A name cannot end its header line.
+        QCOMPARE(files.at(1).fileName, QString("b%22%0D%0AX-Evil: 1.jpg"));
+        QVERIFY(!body.data.contains("\r\nX-Evil"));
+        QCOMPARE(fields, (Veltora::DevServerDetail::Pairs{{"userid", "1001"}}));
+        // The boundary is new for every body.
+        QVERIFY(encodeMultipart(parts).contentType != body.contentType);
+    }
 };
 
 QTEST_GUILESS_MAIN(FormEncoderTest)

@@ -2,7 +2,8 @@
 #include "platform/Clock.h"
 #include "platform/Http.h"
 
-#include <QHttpMultiPart>
+#include <QBuffer>
+#include <QImage>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -234,14 +235,10 @@ private slots:
     {
         TinyServer server;
         server.answer(200, "{\"url\":\"x\"}");
-        auto *parts = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader, "form-data; name=\"file\"; filename=\"a.jpg\"");
-        part.setBody(QByteArray(4096, 'x'));
-        parts->append(part);
+        const MultipartBody body = encodeMultipart({{"file", "a.jpg", "image/jpeg", QByteArray(4096, 'x')}});
         qint64 lastSent = -1, lastTotal = -1;
         int calls = 0;
-        const HttpResponse r = QCoro::waitFor(Http::postMultipart(server.url("/client/main/upload.php"), parts, {},
+        const HttpResponse r = QCoro::waitFor(Http::postMultipart(server.url("/client/main/upload.php"), body, {},
                                                                   [&](qint64 sent, qint64 total) {
                                                                       ++calls;
                                                                       if (total > 0) {
@@ -254,6 +251,58 @@ private slots:
         QVERIFY(lastTotal > 4096);
         QCOMPARE(lastSent, lastTotal);
         QVERIFY(server.requests[0].toLower().contains("content-type: multipart/form-data"));
+        QCOMPARE(bodyOf(server.requests[0]), body.data);
+    }
+
+    // The server read the request and acted on it, then the connection closed before the
+    // answer: the network stack would send it again on a new connection. Every POST goes out
+    // once, on a fresh connection and on one kept from an earlier call alike.
+    void postsGoOutOnceWhenTheAnswerIsLost_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("multipart");
+        QTest::addColumn<bool>("keptConnection");
+        for (const bool kept : {false, true}) {
+            const char *how = kept ? ", kept connection" : "";
+            QTest::addRow("comment%s", how) << "/client/main/add_comment.php" << false << kept;
+            QTest::addRow("login%s", how) << "/client/main/login.php" << false << kept;
+            QTest::addRow("profile%s", how) << "/client/main/set_userinfo.php" << false << kept;
+            QTest::addRow("upload%s", how) << "/client/main/upload.php" << true << kept;
+        }
+    }
+    void postsGoOutOnceWhenTheAnswerIsLost()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, multipart);
+        QFETCH(bool, keptConnection);
+        Veltora::Test::DevServerFixture site(false);
+        QVERIFY(site.ok());
+        if (keptConnection)
+            QCOMPARE(QCoro::waitFor(Http::postForm(QUrl(site.url("/client/main/get_globals.php")), {{"type", "phones"}})).status, 200);
+        // Every attempt is lost the same way: a second one would show in the journal.
+        site->setFault(path, DevServerFault::lostAnswer(-1));
+        const QUrl url(site.url(path));
+        HttpResponse r;
+        if (multipart) {
+            QImage image(20, 20, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            r = QCoro::waitFor(Http::postMultipart(url, encodeMultipart({{"file0", "a.png", "image/png", png},
+                                                                         {"userid", QString(), {}, "1001"}})));
+        } else {
+            r = QCoro::waitFor(Http::postForm(url, {{"auth_code", "1001::topsecret1"}, {"comment", "один раз"}}));
+        }
+        QCOMPARE(site->journalFor(path).size(), 1);
+        QCOMPARE(r.status, 0);
+        QVERIFY(!r.transportOk());
+        QVERIFY(!r.failureText().isEmpty());
+        QVERIFY2(!r.errorText.contains("topsecret1"), qPrintable(r.errorText));
+        // The manager goes on: the next call is answered.
+        site->clearFaults();
+        QCOMPARE(QCoro::waitFor(Http::postForm(QUrl(site.url("/client/main/get_globals.php")), {{"type", "phones"}})).status, 200);
     }
 
     void redact_data()

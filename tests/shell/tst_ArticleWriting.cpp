@@ -743,6 +743,8 @@ private slots:
         auto *models = page->Model();
         Data::CommentsSchema *answered = comment(page, 0);
         page->ReplyTo_Click(answered);
+        // A lost answer reloads the list: the record may not outlive it.
+        const QString target = answered->ComID();
         const QString typed = QStringLiteral("Не потеряй меня");
         models->setCommentText(typed);
         if (pictureCount)
@@ -756,7 +758,7 @@ private slots:
         // Nothing lost: text, reply target and pictures stay, the send button is active again.
         QCOMPARE(models->CommentText(), typed);
         QCOMPARE(models->SelectedPhotos()->count(), pictureCount);
-        QCOMPARE(page->replyToId(), answered->ComID());
+        QCOMPARE(page->replyToId(), target);
         QCOMPARE(models->ReplyToVisibility(), Data::Visibility::Visible);
         QTRY_COMPARE(page->SendButtonOpacity(), 1.0);
         QCOMPARE(models->UploadProgressVisibility(), Data::Visibility::Collapsed);
@@ -775,7 +777,7 @@ private slots:
         const bool uploadedBefore = path != Views::CommentServer::UploadPath && pictureCount > 0;
         QCOMPARE(uploadsAfter - uploadsBefore, pictureCount > 0 && !uploadedBefore ? 1 : 0);
         const auto sent = server.journalFor(Views::CommentServer::AddPath).last();
-        QCOMPARE(sent.formValue(QStringLiteral("parent_cid")), answered->ComID());
+        QCOMPARE(sent.formValue(QStringLiteral("parent_cid")), target);
         QCOMPARE(sent.formValue(QStringLiteral("comment")).count(QStringLiteral(" \r\n")), pictureCount);
         QCOMPARE(models->SelectedPhotos()->count(), 0);
     }
@@ -909,14 +911,17 @@ private slots:
         if (refused)
             shell.site->server().setFault(Views::CommentServer::DeletePath,
                                           DevServerFault::rawBody("{\"auth_code\":\"\",\"cid\":\"1\",\"code\":6,\"msg\":\"Недостаточно прав для удаления\"}"));
-        page->DeleteComment(target);
         const QString path = Views::CommentServer::DeletePath;
         if (!moderator) {
-            QTest::qWait(0);
+            // Signed in, but no moderator: the whole deletion runs and sends nothing.
+            QCoro::waitFor(page->DeleteComment(cid, 2));
+            page->DeleteComment(target);
             QVERIFY(shell.site->server().journalFor(path).isEmpty());
             QVERIFY(commentById(page, cid));
+            QVERIFY(shell.dialogs->shown.isEmpty());
             return;
         }
+        page->DeleteComment(target);
         QTRY_COMPARE(shell.site->server().journalFor(path).size(), 1);
         QCOMPARE(shell.site->server().journalFor(path).first().formNames(), (QStringList{"auth_code", "cid"}));
         if (refused) {

@@ -279,11 +279,25 @@ public:
     QCoro::Task<> ShowFilePicker();
 
     // Sending, editing, rating, deleting (ArticleDetailCommentActions.cpp).
+    using Picture = QSharedPointer<Data::PictureItem>;
+    // One send as the user pressed it: what the form held then. The form may change while it
+    // runs; those changes belong to the next send.
+    struct CommentSend
+    {
+        QString text;     // as typed
+        QString replyto;  // the answered comment, or empty
+        QString editid;   // the edited comment, or empty
+        QList<Picture> pictures;
+        enum class Outcome { Nothing, Sent, Failed } outcome = Outcome::Nothing;
+    };
     QCoro::Task<> SendComment();
-    QCoro::Task<> SendComment(QString pid, QString text, QString replyto);
-    QCoro::Task<> EditComment(QString text, QString cid);
-    // True when every attached picture has its address (added to the text to send).
-    QCoro::Task<bool> UploadFile();
+    // True when the server took the comment.
+    QCoro::Task<bool> SendComment(QString pid, QString text, QString replyto);
+    QCoro::Task<bool> EditComment(QString text, QString cid);
+    // Each picture's address, in the order of the pictures; nothing when one has none.
+    QCoro::Task<std::optional<QStringList>> UploadFile(QList<Picture> pictures);
+    // A send is under way: the send button stays dimmed and ignores presses.
+    bool isSending() const { return m_running.has_value(); }
     void commentSent(Data::CommentResponse response);
     void commentFailed(Data::CommentResponse response);
     Q_INVOKABLE void RateUp_Click(QObject *sender);
@@ -326,8 +340,15 @@ private:
     double m_sendButtonOpacity = 0.5;
     ButtonShade m_sendShade = ButtonShade::Transparent;
     ButtonShade m_attachShade = ButtonShade::Transparent;
-    // Addresses of attached pictures already uploaded by a send that failed afterwards.
-    QHash<Data::PictureItem *, QString> m_uploadedAddresses;
+    // What is being sent (empty between sends).
+    std::optional<CommentSend> m_running;
+    // Addresses of attached pictures already uploaded by a send that failed afterwards. The
+    // entry holds its picture, so another picture can never take its place.
+    QList<QPair<Picture, QString>> m_uploadedAddresses;
+    // After a success: takes from the form what this send sent, and only that.
+    void clearSent(const CommentSend &sent);
+    // An answer lost on the way: the list shows whether the server has the change.
+    QCoro::Task<> reloadAfterLostAnswer(const CommentServer::Answer &answer);
 };
 
 } // namespace Veltora::Views

@@ -44,6 +44,9 @@ void ArticleDetail::txtNewComment_TextChanging(const QString &text)
 
 void ArticleDetail::SetupSendButton(const QString &text)
 {
+    // A send under way keeps the button dimmed: typing meanwhile must not allow a second one.
+    if (m_running)
+        return;
     setSendButtonOpacity(text.isEmpty() ? 0.5 : 1.0);
 }
 
@@ -153,11 +156,13 @@ void ArticleDetail::focusCurrentBox(bool caretToEnd)
 
 const Data::CommentsSchema *ArticleDetail::takeFormTarget(QObject *sender, const QString &caption)
 {
-    _replytoid.clear();
-    _editid.clear();
+    // A refused target changes nothing: a reply being written must not turn silently into a
+    // new comment while the panel still names whom it answers.
     const auto *comment = qobject_cast<Data::CommentsSchema *>(sender);
     if (!comment || comment->ComLevel() > kDeepestAnswerable)
         return nullptr;
+    _replytoid.clear();
+    _editid.clear();
     m_postModels->setReplyToVisibility(Data::Visibility::Visible);
     m_postModels->setReplyToText(caption);
     return comment;
@@ -229,7 +234,7 @@ void ArticleDetail::RemoveAttachedPicture_Tapped(QObject *sender)
     const auto items = photos->items();
     for (int i = 0; i < items.size(); ++i)
         if (items.at(i).data() == picture) {
-            m_uploadedAddresses.remove(picture);
+            m_uploadedAddresses.removeIf([&](const QPair<Picture, QString> &entry) { return entry.first == items.at(i); });
             photos->removeAt(i);
             return;
         }

@@ -7,8 +7,6 @@
 #include "platform/ServerAddress.h"
 
 #include <QFileInfo>
-#include <QHttpMultiPart>
-#include <QNetworkRequest>
 
 namespace Veltora::Views {
 
@@ -95,7 +93,8 @@ QCoro::Task<CommentServer::Answer> CommentServer::post(QString path, Platform::F
     if (!Data::ServerCalls::checkConnection(source))
         co_return readAnswer(std::nullopt);
     const auto reply = co_await Data::ServerCalls::postForm(path, fields, source);
-    const Answer answer = readAnswer(reply);
+    Answer answer = readAnswer(reply);
+    answer.lost = !reply;
     if (reply && !answer.received)
         Data::AppLogs::WriteError(source, QStringLiteral("Unreadable answer, status %1").arg(reply->status));
     co_return answer;
@@ -144,24 +143,16 @@ QByteArray contentTypeFor(const QString &fileName)
 }
 } // namespace
 
-QHttpMultiPart *CommentServer::uploadBody(const QList<Picture> &pictures, const QString &userid)
+Platform::MultipartBody CommentServer::uploadBody(const QList<Picture> &pictures, const QString &userid)
 {
-    // Form data, as a PHP script reads $_FILES; the default would be multipart/mixed.
-    auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    // Form data, as a PHP script reads $_FILES.
+    QList<Platform::MultipartPart> parts;
     for (int i = 0; i < pictures.size(); ++i) {
         const QString fileName = multipartFileName(pictures.at(i).name, i);
-        QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QStringLiteral("form-data; name=\"file%1\"; filename=\"%2\"").arg(i).arg(fileName));
-        part.setHeader(QNetworkRequest::ContentTypeHeader, contentTypeFor(fileName));
-        part.setBody(pictures.at(i).data);
-        multi->append(part);
+        parts.append({QStringLiteral("file%1").arg(i), fileName, contentTypeFor(fileName), pictures.at(i).data});
     }
-    QHttpPart user;
-    user.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"userid\""));
-    user.setBody(userid.toUtf8());
-    multi->append(user);
-    return multi;
+    parts.append({QStringLiteral("userid"), QString(), QByteArray(), userid.toUtf8()});
+    return Platform::encodeMultipart(parts);
 }
 
 CommentServer::UploadResult CommentServer::readUploadAnswer(const std::optional<Platform::HttpResponse> &reply,
@@ -197,9 +188,9 @@ QCoro::Task<CommentServer::UploadResult> CommentServer::upload(QList<Picture> pi
     const QString source = QStringLiteral("UploadFile");
     if (!Data::ServerCalls::checkConnection(source))
         co_return UploadResult{};
-    QHttpMultiPart *body = uploadBody(pictures, userid);
+    Platform::MultipartBody body = uploadBody(pictures, userid);
     const QUrl url = Platform::serverUrl(UploadPath);
-    QCoro::Task<Platform::HttpResponse> sending = Platform::Http::postMultipart(url, body, UploadTimeout, progress);
+    QCoro::Task<Platform::HttpResponse> sending = Platform::Http::postMultipart(url, std::move(body), UploadTimeout, progress);
     const Platform::HttpResponse reply = co_await std::move(sending);
     if (!reply.transportOk())
         Data::AppLogs::WriteError(source, reply.failureText());

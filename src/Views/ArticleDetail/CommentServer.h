@@ -15,8 +15,6 @@
 #include <functional>
 #include <optional>
 
-class QHttpMultiPart;
-
 namespace Veltora::Views {
 
 // What the article page says to the comment scripts and the picture upload, and how it reads
@@ -49,6 +47,8 @@ public:
     {
         Data::CommentResponse response{QString()};
         bool received = false;
+        // The request went out but no whole answer came back: the server may have acted on it.
+        bool lost = false;
         bool succeeded() const { return received && response.code == 0; }
     };
     // What a finished request means (nullopt: no reply at all).
@@ -77,8 +77,8 @@ public:
     // The file name a part header may carry: the base name reduced to [A-Za-z0-9._-] with its
     // extension kept ("picture<index>" when nothing is left of the name).
     static QString multipartFileName(const QString &name, int index);
-    // multipart/form-data: "file0", "file1", ... then "userid". The caller owns the result.
-    static QHttpMultiPart *uploadBody(const QList<Picture> &pictures, const QString &userid);
+    // multipart/form-data: "file0", "file1", ... then "userid".
+    static Platform::MultipartBody uploadBody(const QList<Picture> &pictures, const QString &userid);
     static UploadResult readUploadAnswer(const std::optional<Platform::HttpResponse> &reply, int pictures);
     // Sends the pictures; progress gets the bytes sent and the total as they go.
     static QCoro::Task<UploadResult> upload(QList<Picture> pictures, QString userid,

@@ -126,6 +126,14 @@ DevServerFault DevServerFault::truncate(QByteArray body, int times)
     return f;
 }
 
+DevServerFault DevServerFault::lostAnswer(int times)
+{
+    DevServerFault f;
+    f.kind = Kind::LostAnswer;
+    f.times = times;
+    return f;
+}
+
 // ---- private state ----------------------------------------------------------------------
 
 class HttpFrontEnd;
@@ -342,7 +350,8 @@ void DevServerPrivate::serve(const QHttpServerRequest &request, QTcpSocket *sock
             break;
         }
         const bool runScript = !fault || fault->kind == DevServerFault::Kind::WrongType
-                               || fault->kind == DevServerFault::Kind::Delay;
+                               || fault->kind == DevServerFault::Kind::Delay
+                               || fault->kind == DevServerFault::Kind::LostAnswer;
         if (runScript) {
             reply = state.handle(r);
             outgoing = state.takePushes();
@@ -381,6 +390,7 @@ void DevServerPrivate::serve(const QHttpServerRequest &request, QTcpSocket *sock
             delayMs = fault->delayMs;
             break;
         case DevServerFault::Kind::Drop:
+        case DevServerFault::Kind::LostAnswer:
             drop = true;
             break;
         case DevServerFault::Kind::Stall:

@@ -52,7 +52,7 @@ struct DevServerPush
 // ending in "/" for every path below it, e.g. "/images/").
 // It applies to the next `times` requests of that path (-1 = until cleared).
 // Status, NotJson, Body and Drop answer without running the script (no state change);
-// WrongType and Delay run it.
+// WrongType, Delay and LostAnswer run it.
 struct DevServerFault
 {
     enum class Kind {
@@ -65,6 +65,7 @@ struct DevServerFault
         Stall,      // never answers; the connection stays open until the server stops (then it is cut)
         Huge,       // 200 with `size` bytes, the length announced or (announce false) not
         Truncate,   // 200 announcing twice the length of `body`, then `body` and a hang-up
+        LostAnswer, // runs the script (its change stays), then closes the connection without an answer
     };
     Kind kind = Kind::Status;
     int status = 500;
@@ -85,6 +86,7 @@ struct DevServerFault
     static DevServerFault stall(int times = -1);
     static DevServerFault huge(qint64 size, bool announce = true, int times = 1);
     static DevServerFault truncate(QByteArray body, int times = 1);
+    static DevServerFault lostAnswer(int times = 1);
 };
 
 // A sample account. The password and token are fixture data of the sample files.
