@@ -191,9 +191,24 @@ Item {
             id: pivotHeader
             width: parent.width
             currentIndex: pivotContainer.currentIndex
+            // Headers of a size that leaves both a margin at 360 pixels.
+            component PivotHeader: TabButton {
+                id: header
+                font.pixelSize: 18
+                leftPadding: 12
+                rightPadding: 12
+                contentItem: Label {
+                    text: header.text
+                    font: header.font
+                    elide: Text.ElideRight
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    color: header.checked ? Theme.ForegroundColor : Theme.SecondaryForegroundColor
+                }
+            }
             // Through the page: an assignment here would cut the pivot's binding to it.
-            TabButton { objectName: "PivotArticleTab"; text: "Статья"; onClicked: if (layoutRoot.page) layoutRoot.page.PivotIndex = 0 }
-            TabButton { objectName: "PivotCommentsTab"; text: "Комментарии"; onClicked: if (layoutRoot.page) layoutRoot.page.PivotIndex = 1 }
+            PivotHeader { objectName: "PivotArticleTab"; text: "Статья"; onClicked: if (layoutRoot.page) layoutRoot.page.PivotIndex = 0 }
+            PivotHeader { objectName: "PivotCommentsTab"; text: "Комментарии"; onClicked: if (layoutRoot.page) layoutRoot.page.PivotIndex = 1 }
         }
         SwipeView {
             id: pivotContainer
