@@ -31,7 +31,8 @@ ApplicationWindow {
     property bool dialogShown: false
     Connections {
         target: Dialogs
-        function onCurrentChanged() { if (Dialogs.Showing) window.dialogShown = true }
+        // (The presenter's signal starts upper-case, which QML cannot name: its property can.)
+        function onShowingChanged() { if (Dialogs.Showing) window.dialogShown = true }
     }
     Loader {
         anchors.fill: parent

@@ -722,8 +722,6 @@ private slots:
             return !links.isEmpty();
         }(), Test::LoadTimeoutMs);
         const Theme &t = Theme::instance();
-        if (t.EffectiveDark())
-            QEXPECT_FAIL("dark", "the comment text block colours its links with the accent, not the theme's link colour", Abort);
         for (const QColor &link : std::as_const(links))
             QVERIFY2(Theme::ContrastRatio(link, t.BackgroundColor()) >= Theme::MinimumTextContrast,
                      qPrintable(describe(link, t.BackgroundColor())));
