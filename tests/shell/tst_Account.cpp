@@ -6,6 +6,7 @@
 #include "Views/UserProfile.h"
 #include "data/UserSettings.h"
 
+#include "platform/DialogAnswer.h"
 #include "platform/Http.h"
 #include "platform/KeychainCredentialStore.h"
 
@@ -13,7 +14,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
-#include <QTimer>
 
 using namespace Veltora;
 using Views::App;
@@ -38,12 +38,16 @@ public:
     {
         ++adds;
         if (hold)
-            co_await qCoro(&release, &QTimer::timeout);
-        co_return co_await Platform::MemoryCredentialStore::Add(resource, userName, password);
+            co_await qCoro(&release, &Platform::DialogAnswer::answered);
+        const bool stored = co_await Platform::MemoryCredentialStore::Add(resource, userName, password);
+        ++answered;
+        co_return stored;
     }
     bool hold = false;
     int adds = 0;
-    QTimer release;
+    int answered = 0;
+    Platform::DialogAnswer release; // accept() lets a held Add answer
+
 };
 } // namespace
 
@@ -368,7 +372,6 @@ private slots:
         QFETCH(bool, duringStore);
         auto store = std::make_shared<HeldStore>();
         store->hold = duringStore;
-        store->release.setSingleShot(true);
         Platform::CredentialStore::setInstance(store);
         if (!duringStore)
             shell.site->server().setFault(LoginPath, DevServerFault::delay(4000));
@@ -395,9 +398,9 @@ private slots:
         QTRY_VERIFY(!AuthPage::current());
         QVERIFY(loginAnswered(answeredPaths));
         if (duringStore)
-            store->release.start(0);
+            store->release.accept();
         // The attempt's end: the store answered (and what it kept was taken back).
-        QTRY_VERIFY(!store->release.isActive());
+        QTRY_COMPARE_WITH_TIMEOUT(store->answered, store->adds, Test::LoadTimeoutMs);
         QTRY_COMPARE(store->count(), 0);
         disconnect(Platform::Http::manager(), &QNetworkAccessManager::finished, this, nullptr);
 
