@@ -29,11 +29,8 @@ ApplicationWindow {
 
     // The message dialog is made when the first one shows: the first frame has none to draw.
     property bool dialogShown: false
-    Connections {
-        target: Dialogs
-        // (The presenter's signal starts upper-case, which QML cannot name: its property can.)
-        function onShowingChanged() { if (Dialogs.Showing) window.dialogShown = true }
-    }
+    readonly property bool dialogShowing: Dialogs.Showing
+    onDialogShowingChanged: if (dialogShowing) dialogShown = true
     Loader {
         anchors.fill: parent
         active: window.dialogShown || Dialogs.Showing
