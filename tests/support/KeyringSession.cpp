@@ -77,8 +77,9 @@ bool KeyringChildRun::passed(const char *function, const char *tag) const
     if (!finished || exitCode != 0)
         return false;
     const QByteArray row = QByteArray("::") + function + '(' + tag + ')';
+    // The keyring daemon's own words may stand on the line before QtTest's (no line break).
     for (const QByteArray &line : output.split('\n'))
-        if (line.startsWith("PASS") && line.contains(row))
+        if (line.contains("PASS   : ") && line.indexOf(row) > line.indexOf("PASS   : "))
             return true;
     return false;
 }
