@@ -170,6 +170,7 @@ QCoro::Task<> App::RestoreSignedInUser()
             m_restored = true;
         co_return;
     }
+    const QString legacyPassword = user->Password;
     if (Data::CurrentUser::storedJsonHasPassword(text.toUtf8())) {
         // The legacy form kept the password in the record: move it to the credential store.
         co_await store.Add(resource, user->ID, user->Password);
@@ -178,10 +179,41 @@ QCoro::Task<> App::RestoreSignedInUser()
     const auto password = co_await store.Retrieve(resource, user->ID);
     if (!self)
         co_return;
-    user->Password = password.value_or(QString());
+    if (password && !password->isEmpty()) {
+        user->Password = *password;
+    } else if (legacyPassword.isEmpty()) {
+        // No entry, or a keyring that is locked or gone: a user without a password only looks
+        // signed in (every signed-in call fails). The start is signed out and says so.
+        Data::AppLogs::WriteError(QStringLiteral("RestoreSignedInUser"), QStringLiteral("The stored password cannot be read"));
+        Data::AppGlobals::Current().setCurrentUser(std::nullopt);
+        Data::UserSettings::RemoveValue(UserIDKey);
+        Platform::AppData::roamingSettings().setValue(HighPriority, QString(QLatin1String("")));
+        m_passwordUnreadable = true;
+        m_restored = true;
+        co_return;
+    }
+    // (A legacy record's password that the store did not take serves this run.)
     Data::AppGlobals::Current().setCurrentUser(user);
     Data::UserSettings::AddOrUpdateValue(UserIDKey, user->ID);
     m_restored = true;
+}
+
+QString App::passwordUnreadableText()
+{
+    return QStringLiteral("Сохранённый пароль не удалось прочитать: войдите снова");
+}
+
+QCoro::Task<> App::TellPasswordUnreadable()
+{
+    QPointer<App> self(this);
+    Platform::MessageDialog dialog(passwordUnreadableText(), QStringLiteral("Учетная запись"));
+    dialog.Commands.append({QStringLiteral("Войти"), 0});
+    dialog.Commands.append({QStringLiteral("Позже"), 1});
+    dialog.DefaultCommandIndex = 0;
+    dialog.CancelCommandIndex = 1;
+    const int chosen = co_await dialog.ShowAsync();
+    if (self && chosen == 0 && RootPage && !Data::AppGlobals::Current().CurrentUser())
+        RootPage->AccountPageButton_Click();
 }
 
 QCoro::Task<> App::Start(Platform::ActivatedEventArgs args)
@@ -190,10 +222,17 @@ QCoro::Task<> App::Start(Platform::ActivatedEventArgs args)
     co_await RestoreSignedInUser();
     if (!self)
         co_return;
-    if (args.Kind == Platform::ActivationKind::ToastNotification)
+    if (args.Kind == Platform::ActivationKind::ToastNotification) {
         OnActivated(args);
-    else
-        co_await OnLaunched();
+        if (m_passwordUnreadable)
+            TellPasswordUnreadable();
+        co_return;
+    }
+    // The launch builds the shell before its first wait: the notice then has a window to show in.
+    QCoro::Task<> launched = OnLaunched();
+    if (m_passwordUnreadable)
+        TellPasswordUnreadable();
+    co_await std::move(launched);
 }
 
 void App::InitializeApp()

@@ -51,6 +51,8 @@ public:
     QCoro::Task<> RestoreSignedInUser();
     // The whole start: restore, then launch or activation.
     QCoro::Task<> Start(Platform::ActivatedEventArgs args);
+    // Said at a start whose stored user's password could not be read (the start is signed out).
+    static QString passwordUnreadableText();
 
     QCoro::Task<> OnLaunched();
     void OnActivated(const Platform::ActivatedEventArgs &args);
@@ -85,12 +87,15 @@ private:
     void applyBack(BackAction action);
     // The window's back request and the hardware button; only the button leaves full screen.
     void handleBack(Platform::BackRequestedEventArgs &args, bool hardwareButton);
+    // Once the shell shows: the notice of an unreadable password, with the sign-in offered.
+    QCoro::Task<> TellPasswordUnreadable();
 
     static inline App *s_current = nullptr;
     QPointer<QQmlEngine> m_engine;
     QPointer<QQuickWindow> m_window;
     bool _isInitialized = false;
     bool m_restored = false;
+    bool m_passwordUnreadable = false;
 };
 
 } // namespace Veltora::Views

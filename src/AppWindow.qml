@@ -29,10 +29,8 @@ ApplicationWindow {
 
     // The message dialog is made when the first one shows: the first frame has none to draw.
     property bool dialogShown: false
-    Connections {
-        target: Dialogs
-        function onCurrentChanged() { if (Dialogs.Showing) window.dialogShown = true }
-    }
+    readonly property bool dialogShowing: Dialogs.Showing
+    onDialogShowingChanged: if (dialogShowing) dialogShown = true
     Loader {
         anchors.fill: parent
         active: window.dialogShown || Dialogs.Showing

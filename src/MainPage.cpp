@@ -363,8 +363,11 @@ QCoro::Task<> MainPage::SetupCurrentUser(bool registerChannel, bool gotoprofileP
     m_userName = current->Name;
     m_profileVisible = true;
     emit AccountChanged();
-    if (registerChannel)
+    if (registerChannel) {
         App::OpenPushChannel();
+        // Signed in while running: the counter the start fetched was nobody's.
+        SetupCounters();
+    }
     if (gotoprofilePage) {
         // Named arguments: GCC 12 mis-destroys temporaries inside a co_await expression.
         const QString profile = QStringLiteral("UserProfile");

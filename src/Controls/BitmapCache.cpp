@@ -3,6 +3,7 @@
 #include "BitmapTools.h"
 #include "platform/AppData.h"
 
+#include <QCoroFuture>
 #include <QCoroSignal>
 #include <QCryptographicHash>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QObject>
 #include <QPointer>
+#include <QtConcurrent>
 #include <QtEndian>
 #include <stdexcept>
 
@@ -17,12 +19,28 @@ namespace Veltora::Controls {
 
 namespace Detail {
 
+// What the folder holds of one picture, read on a worker thread.
+struct PictureFiles
+{
+    QString folder;      // empty when the cache folder cannot be made
+    QString mainFile;    // the download ("L")
+    QString resizedFile; // the copy that fits 960 x 960 ("M")
+    QDateTime mainWritten, resizedWritten; // invalid for a missing file
+
+    bool outOfDate(const QDateTime &written, const QDateTime &expirationDate) const
+    {
+        return !written.isValid() || written < expirationDate;
+    }
+};
+
 // One production of a picture's files that several requests wait for.
 class CacheProduction : public QObject
 {
     Q_OBJECT
 public:
     bool done = false;
+    // The picture's files once the production ended.
+    PictureFiles files;
     // Destroyed to end the download.
     std::unique_ptr<QObject> downloadOwner = std::make_unique<QObject>();
     QList<QPointer<const QObject>> requesters;
@@ -57,6 +75,73 @@ QString filePath(const QString &folder, const QString &name)
     return folder + QLatin1Char('/') + name;
 }
 
+QDateTime lastWritten(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isFile() ? info.lastModified() : QDateTime();
+}
+
+// Reads what the folder holds of the picture. Off the interface thread: a file check can wait
+// on the disk for as long as the disk likes.
+QCoro::Task<Detail::PictureFiles> inspectAsync(QUrl uri)
+{
+    const QString mainName = BitmapCache::BuildFileName(uri, BitmapCache::MAXRESOLUTION, BitmapCache::MAXRESOLUTION);
+    const QString resizedName = BitmapCache::BuildFileName(uri, BitmapCache::MIDRESOLUTION, BitmapCache::MIDRESOLUTION);
+    QFuture<Detail::PictureFiles> read = QtConcurrent::run([mainName, resizedName] {
+        BitmapTools::noteDiskAccess();
+        Detail::PictureFiles files;
+        try {
+            files.folder = BitmapCache::EnsureCacheFolder();
+        } catch (...) {
+            return files;
+        }
+        files.mainFile = filePath(files.folder, mainName);
+        files.resizedFile = filePath(files.folder, resizedName);
+        files.mainWritten = lastWritten(files.mainFile);
+        files.resizedWritten = lastWritten(files.resizedFile);
+        return files;
+    });
+    co_return co_await read;
+}
+
+// Makes the picture's files fresh and says what the folder then holds. Throws when the cache
+// folder cannot be made.
+QCoro::Task<Detail::PictureFiles> ensureFiles(QUrl uri, const QObject *downloadOwner)
+{
+    const QDateTime expirationDate = QDateTime::currentDateTime().addMSecs(-g_cacheDuration.count());
+    // The owner may go while the folder is read: then there is nothing to download for.
+    const bool owned = downloadOwner != nullptr;
+    const QPointer<const QObject> owner(downloadOwner);
+    Detail::PictureFiles files = co_await inspectAsync(uri);
+    if (files.folder.isEmpty())
+        throw std::runtime_error("the image cache folder cannot be created");
+    bool changed = false;
+    if (files.outOfDate(files.mainWritten, expirationDate)) {
+        // A failed renewal keeps whatever was there before, stale or not.
+        if (owned && !owner)
+            co_return files;
+        if (!co_await BitmapTools::DownloadImageAsync(files.mainFile, uri, owner.data()))
+            co_return files;
+        changed = true;
+    }
+    if (files.outOfDate(files.resizedWritten, expirationDate)) {
+        const QString source = files.mainFile;
+        const QString target = files.resizedFile;
+        if (!co_await BitmapTools::ResizeImageUniformAsync(source, target, BitmapCache::MIDRESOLUTION,
+                                                            BitmapCache::MIDRESOLUTION)) {
+            QFuture<void> removed = QtConcurrent::run([target] {
+                BitmapTools::noteDiskAccess();
+                QFile::remove(target);
+            });
+            co_await removed;
+        }
+        changed = true;
+    }
+    if (changed)
+        files = co_await inspectAsync(uri);
+    co_return files;
+}
+
 } // namespace
 
 QString BitmapCache::FOLDER_NAME()
@@ -81,6 +166,7 @@ int BitmapCache::productionsStarted()
 
 QString BitmapCache::EnsureCacheFolder()
 {
+    BitmapTools::noteDiskAccess();
     const QString base = Platform::AppData::localCacheFolder();
     const QString folder = filePath(base, FOLDER_NAME());
     if (base.isEmpty() || !QDir().mkpath(folder))
@@ -141,6 +227,7 @@ bool BitmapCache::GetSizeLevel(const QSizeF &size)
 
 bool BitmapCache::IsFileOutOfDate(const QString &path, const QDateTime &expirationDate)
 {
+    BitmapTools::noteDiskAccess();
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
         return true;
@@ -149,21 +236,7 @@ bool BitmapCache::IsFileOutOfDate(const QString &path, const QDateTime &expirati
 
 QCoro::Task<> BitmapCache::EnsureFilesAsync(QUrl uri, const QObject *downloadOwner)
 {
-    const QDateTime expirationDate = QDateTime::currentDateTime().addMSecs(-g_cacheDuration.count());
-    const QString folder = EnsureCacheFolder();
-
-    const QString mainFile = filePath(folder, BuildFileName(uri, MAXRESOLUTION, MAXRESOLUTION));
-    if (IsFileOutOfDate(mainFile, expirationDate)) {
-        // A failed renewal keeps whatever was there before, stale or not.
-        if (!co_await BitmapTools::DownloadImageAsync(mainFile, uri, downloadOwner))
-            co_return;
-    }
-
-    const QString resizedFile = filePath(folder, BuildFileName(uri, MIDRESOLUTION, MIDRESOLUTION));
-    if (IsFileOutOfDate(resizedFile, expirationDate)) {
-        if (!co_await BitmapTools::ResizeImageUniformAsync(mainFile, resizedFile, MIDRESOLUTION, MIDRESOLUTION))
-            QFile::remove(resizedFile);
-    }
+    co_await ensureFiles(uri, downloadOwner);
 }
 
 namespace {
@@ -171,9 +244,9 @@ namespace {
 QCoro::Task<> runProduction(std::shared_ptr<CacheProduction> production, QUrl uri, QString key)
 {
     try {
-        co_await BitmapCache::EnsureFilesAsync(uri, production->downloadOwner.get());
+        production->files = co_await ensureFiles(uri, production->downloadOwner.get());
     } catch (...) {
-        // Every waiter answers from what exists in the folder.
+        // Every waiter answers from what exists in the folder: nothing.
     }
     production->done = true;
     // A later request starts afresh (this one may have ended early for want of requesters).
@@ -211,16 +284,18 @@ QCoro::Task<QUrl> BitmapCache::GetImageUriAsync(QUrl uri, int maxWidth, int maxH
     if (g_running.value(key) == production)
         g_running.remove(key);
 
-    const QString fileName = BuildFileName(uri, maxWidth, maxHeight);
-    const QString folder = EnsureCacheFolder();
-    const QString path = filePath(folder, fileName);
-    if (QFileInfo(path).isFile())
-        co_return QUrl::fromLocalFile(path);
+    const Detail::PictureFiles &files = production->files;
+    const bool large = !GetSizeLevel(QSizeF(maxWidth, maxHeight));
+    if (large ? files.mainWritten.isValid() : files.resizedWritten.isValid())
+        co_return QUrl::fromLocalFile(large ? files.mainFile : files.resizedFile);
+    if (files.folder.isEmpty())
+        throw std::runtime_error("the image cache folder cannot be created");
     co_return QUrl();
 }
 
 QCoro::Task<> BitmapCache::ClearCacheAsync(std::optional<std::chrono::milliseconds> duration)
 {
+    BitmapTools::noteDiskAccess();
     const qint64 d = duration ? duration->count() : 0;
     const QDateTime expirationDate = QDateTime::currentDateTime().addMSecs(-d);
     QString folder;

@@ -10,9 +10,11 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QMutex>
 #include <QSaveFile>
 #include <QThreadPool>
 #include <QtConcurrent>
+#include <atomic>
 #include <cmath>
 
 namespace Veltora::Controls {
@@ -20,11 +22,16 @@ namespace Veltora::Controls {
 namespace {
 
 constexpr int MaxConcurrentReencodings = 10;
+
+QMutex g_observerMutex;
+std::function<void()> g_diskObserver;
+std::atomic<bool> g_observed{false};
 // 96 dots per inch in dots per metre, as the image formats store it.
 constexpr int DotsPerMeter96 = 3780;
 
 bool writeAtomically(const QString &path, const QByteArray &bytes)
 {
+    BitmapTools::noteDiskAccess();
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return false;
@@ -37,6 +44,7 @@ bool writeAtomically(const QString &path, const QByteArray &bytes)
 
 bool copyOver(const QString &source, const QString &target)
 {
+    BitmapTools::noteDiskAccess();
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return false;
@@ -61,6 +69,7 @@ struct Preparation
 
 Preparation prepareResize(const QString &source, const QString &target, int maxWidth, int maxHeight, bool fill)
 {
+    BitmapTools::noteDiskAccess();
     QImageReader reader(source);
     reader.setAutoTransform(true);
     if (!reader.canRead())
@@ -86,6 +95,7 @@ bool reencode(const QString &source, const QString &target, QSizeF finalSize)
 {
     if (!std::isfinite(finalSize.width()) || !std::isfinite(finalSize.height()))
         return false;
+    BitmapTools::noteDiskAccess();
     // A very thin picture would round to nothing: keep at least one pixel.
     const int tw = std::max(1, int(finalSize.width()));
     const int th = std::max(1, int(finalSize.height()));
@@ -116,6 +126,7 @@ bool reencode(const QString &source, const QString &target, QSizeF finalSize)
 
 bool checkAndWrite(const QByteArray &body, const QString &filePath)
 {
+    BitmapTools::noteDiskAccess();
     QBuffer buffer;
     buffer.setData(body);
     buffer.open(QIODevice::ReadOnly);
@@ -135,6 +146,22 @@ QThreadPool *BitmapTools::reencodePool()
         return p;
     }();
     return pool;
+}
+
+void BitmapTools::setDiskObserverForTests(std::function<void()> observer)
+{
+    QMutexLocker lock(&g_observerMutex);
+    g_observed = bool(observer);
+    g_diskObserver = std::move(observer);
+}
+
+void BitmapTools::noteDiskAccess()
+{
+    if (!g_observed.load(std::memory_order_relaxed))
+        return;
+    QMutexLocker lock(&g_observerMutex);
+    if (g_diskObserver)
+        g_diskObserver();
 }
 
 bool BitmapTools::IsGifImage(QImageReader &decoder)
@@ -210,6 +237,7 @@ QCoro::Task<bool> WriteableBitmapExtensions::SaveAsync(QImage writeableBitmap, Q
 {
     const QByteArray wanted = GetEncoderId(outputFile);
     QFuture<bool> saved = QtConcurrent::run([writeableBitmap, outputFile, wanted] {
+        BitmapTools::noteDiskAccess();
         if (writeableBitmap.isNull())
             return false;
         QImage image = writeableBitmap.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -232,6 +260,7 @@ QCoro::Task<bool> WriteableBitmapExtensions::SaveAsync(QImage writeableBitmap, Q
 QCoro::Task<QImage> WriteableBitmapExtensions::LoadAsync(QString storageFile)
 {
     QFuture<QImage> loaded = QtConcurrent::run([storageFile] {
+        BitmapTools::noteDiskAccess();
         QImageReader reader(storageFile);
         reader.setAutoTransform(true);
         QImage image = reader.read();

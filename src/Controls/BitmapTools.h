@@ -7,6 +7,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 class QImageReader;
 class QObject;
 class QThreadPool;
@@ -41,6 +43,12 @@ public:
 
     // The pool of re-encodings (ten threads).
     static QThreadPool *reencodePool();
+
+    // Every touch of the disk by the picture cache and these tools (a file checked, read or
+    // written, a picture decoded or encoded) calls the observer on the thread that touches it,
+    // so that tests can tell where the work runs. None is set outside tests.
+    static void setDiskObserverForTests(std::function<void()> observer);
+    static void noteDiskAccess();
 };
 
 // Saving and loading in-memory bitmaps by file extension.

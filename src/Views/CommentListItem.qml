@@ -67,7 +67,7 @@ Item {
                     width: parent.width
                     text: itemRoot.item ? itemRoot.item.ComDate : ""
                     font.pixelSize: 12
-                    opacity: 0.7
+                    color: Theme.SecondaryForegroundColor
                     elide: Text.ElideRight
                 }
             }
@@ -102,7 +102,7 @@ Item {
             // Plain: a title's markup must not fetch anything.
             text: itemRoot.item ? TitleText.shown(itemRoot.item.PostTitle) : ""
             textFormat: Text.PlainText
-            color: Theme.AccentColor
+            color: Theme.LinkColor
             wrapMode: Text.Wrap
             font.pixelSize: 13
             TapHandler { onTapped: itemRoot.page.GoToPost(itemRoot.item) }

@@ -148,11 +148,13 @@ QCoro::Task<> UserProfile::enterEditMode()
         co_return;
     QPointer<UserProfile> self(this);
     _isEditing = true;
+    const int run = ++m_editRun;
     m_pb = true;
     emit StateChanged();
     auto phones = co_await GetPhones();
-    // Back may have ended editing meanwhile, or the page may be gone.
-    if (!self || !_isEditing || !_user)
+    // Only the answer of this edit fills the form: back may have ended it meanwhile, and an edit
+    // started since then has its own answer coming (the form it fills may have been typed into).
+    if (!self || run != m_editRun || !_isEditing || !_user)
         co_return;
     m_phones = std::move(phones);
     m_profilePanel = false;
@@ -307,6 +309,7 @@ void UserProfile::OnBackRequested(Platform::BackRequestedEventArgs &args)
     if (m_saving)
         return;
     _isEditing = false;
+    ++m_editRun;
     m_pb = false;
     m_profilePanel = true;
     m_changePanel = false;

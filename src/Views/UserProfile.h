@@ -103,6 +103,7 @@ private:
     QString _uid;
     QPointer<Data::User> _user;
     bool _isEditing = false;
+    int m_editRun = 0;  // which entering of edit mode the phone list belongs to
     bool m_saving = false;
     std::optional<QStringList> m_phones;
     bool m_pb = false;

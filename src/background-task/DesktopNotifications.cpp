@@ -152,7 +152,7 @@ void DesktopNotifications::onReplied(const QDBusMessage &message)
     // One answer per notification.
     m_open.remove(id);
     emit openCountChanged();
-    emit replied(id, n.launch, message.arguments().at(1).toString());
+    emit replied(id, n.launch, message.arguments().at(1).toString(), n.user);
 }
 
 void DesktopNotifications::onClosed(const QDBusMessage &message)

@@ -22,6 +22,7 @@ public:
         QString body;     // plain text; escaped here when the server renders markup
         QString launch;   // default action's argument; empty: no default action
         bool replyBox = false;
+        QString user;     // whom a reply typed into it may be sent as
     };
 
     explicit DesktopNotifications(QDBusConnection bus, QObject *parent = nullptr);
@@ -42,7 +43,7 @@ public:
 
 signals:
     void defaultActionInvoked(uint id, const QString &launch);
-    void replied(uint id, const QString &launch, const QString &text);
+    void replied(uint id, const QString &launch, const QString &text, const QString &user);
     void openCountChanged();
 
 private slots:

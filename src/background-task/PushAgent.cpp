@@ -1,6 +1,7 @@
 #include "PushAgent.h"
 
 #include "AgentAdaptors.h"
+#include "ChannelRecord.h"
 #include "PushProtocol.h"
 #include "ToastPayload.h"
 #include "platform/AppData.h"
@@ -42,7 +43,9 @@ PushAgent::PushAgent(QDBusConnection bus, QObject *parent)
     });
     connect(&m_notifications, &DesktopNotifications::openCountChanged, this, &PushAgent::checkIdle);
     connect(&m_notifications, &DesktopNotifications::replied, this,
-            [this](uint, const QString &launch, const QString &text) { sendReply(launch, text); });
+            [this](uint, const QString &launch, const QString &text, const QString &user) {
+                sendReply(launch, text, user);
+            });
     connect(&m_notifications, &DesktopNotifications::defaultActionInvoked, this,
             [this](uint, const QString &launch) { openApplication(launch); });
     const QVariant stored = Platform::AppData::localSettings().value(DistributorKey);
@@ -184,8 +187,11 @@ void PushAgent::newEndpoint(const QString &sender, const QString &tokenGiven, co
 
 void PushAgent::unregistered(const QString &sender, const QString &tokenGiven)
 {
-    if (!fromDistributor(sender, tokenGiven) || m_endpoint.isEmpty())
+    if (!fromDistributor(sender, tokenGiven))
         return;
+    // The site still sends to the dropped address: the application tells it, now when it runs,
+    // else at its next start. Also when this process never had the address (started for this call).
+    ChannelRecord().registrationDropped();
     m_endpoint.clear();
     emit m_control->EndpointChanged(QString(QLatin1String("")));
 }
@@ -206,23 +212,33 @@ QCoro::Task<> PushAgent::showToast(QByteArray content)
     busy();
     emit m_control->PushNotificationReceived(QString::fromUtf8(content));
     DesktopNotifications::Notification n;
-    n.summary = payload->title.isEmpty() ? QStringLiteral("Veltora") : payload->title;
-    n.body = payload->body;
-    // Only ids made of digits go on towards an address or a command line.
+    const QString title = payload->shownTitle();
+    n.summary = title.isEmpty() ? QStringLiteral("Veltora") : title;
+    n.body = payload->shownBody();
+    // Only ids of the pages' form go on towards an address or a command line.
     if (const auto target = ReplyTarget::fromLaunch(payload->launch)) {
         n.launch = target->launch();
-        n.replyBox = true;
+        // A reply goes out as the stored user: only while the site sends this channel that user's replies.
+        auto &settings = Platform::AppData::localSettings();
+        settings.sync();
+        const QVariant stored = settings.value(QStringLiteral("UserID"));
+        const QString userid = stored.isValid() ? stored.toString() : QString();
+        const auto registered = ChannelRecord(settings).registered();
+        if (!userid.isEmpty() && registered && registered->uid == userid) {
+            n.replyBox = true;
+            n.user = userid;
+        }
     }
     co_await m_notifications.show(n);
     if (self)
         done();
 }
 
-QCoro::Task<> PushAgent::sendReply(QString launch, QString text)
+QCoro::Task<> PushAgent::sendReply(QString launch, QString text, QString user)
 {
     QPointer<PushAgent> self(this);
     busy();
-    const ReplyOutcome outcome = co_await ToastNotificationBackgroundTask::Run(launch, text);
+    const ReplyOutcome outcome = co_await ToastNotificationBackgroundTask::Run(launch, text, user);
     if (!self)
         co_return;
     if (outcome != ReplyOutcome::Sent && outcome != ReplyOutcome::NothingToSend) {

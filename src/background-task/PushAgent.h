@@ -53,7 +53,7 @@ signals:
 private:
     QCoro::Task<> openChannelTask(QDBusMessage request);
     QCoro::Task<> showToast(QByteArray content);
-    QCoro::Task<> sendReply(QString launch, QString text);
+    QCoro::Task<> sendReply(QString launch, QString text, QString user);
     QCoro::Task<> openApplication(QString launch);
     bool fromDistributor(const QString &sender, const QString &token) const;
     QString token();

@@ -1,5 +1,6 @@
 #include "ToastNotificationBackgroundTask.h"
 
+#include "ChannelRecord.h"
 #include "data/DeviceTypeHelper.h"
 #include "data/ServerRecords.h"
 #include "platform/Activation.h"
@@ -11,7 +12,7 @@
 
 namespace Veltora::BackgroundTaskComponent {
 
-QCoro::Task<ReplyOutcome> ToastNotificationBackgroundTask::Run(QString argument, QString message)
+QCoro::Task<ReplyOutcome> ToastNotificationBackgroundTask::Run(QString argument, QString message, QString forUser)
 {
     const auto args = Platform::ToastArguments::parse(argument);
     const QString commentid = args.value(QStringLiteral("commentid")).value_or(QString());
@@ -20,11 +21,11 @@ QCoro::Task<ReplyOutcome> ToastNotificationBackgroundTask::Run(QString argument,
     const QString postid = args.value(QStringLiteral("postid")).value_or(QString());
     if (postid.isEmpty())
         co_return ReplyOutcome::NothingToSend;
-    co_return co_await HandleReply(message, postid, commentid);
+    co_return co_await HandleReply(message, postid, commentid, forUser);
 }
 
 QCoro::Task<ReplyOutcome> ToastNotificationBackgroundTask::HandleReply(QString message, QString postid,
-                                                                      QString commentid)
+                                                                      QString commentid, QString forUser)
 {
     if (message.isEmpty())
         co_return ReplyOutcome::NothingToSend;
@@ -35,6 +36,11 @@ QCoro::Task<ReplyOutcome> ToastNotificationBackgroundTask::HandleReply(QString m
     const QString userid = stored.isValid() ? stored.toString() : QString();
     if (userid.isEmpty())
         co_return ReplyOutcome::NoUser;
+    if (!forUser.isNull()) {
+        const auto registered = ChannelRecord(settings).registered();
+        if (userid != forUser || !registered || registered->uid != forUser)
+            co_return ReplyOutcome::WrongUser;
+    }
     const QString resource = Platform::CredentialStore::applicationResource();
     const std::optional<QString> password = co_await Platform::CredentialStore::instance().Retrieve(resource, userid);
     if (!password || password->isEmpty())

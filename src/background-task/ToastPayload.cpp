@@ -8,9 +8,10 @@ namespace Veltora::BackgroundTaskComponent {
 
 namespace {
 
-bool isDigits(const QString &s)
+// The pages' rule for an id that goes into an address or a command line.
+bool isContentId(const QString &s)
 {
-    if (s.isEmpty() || s.size() > 20)
+    if (s.isEmpty() || s.size() > 18 || s.front() == QLatin1Char('0'))
         return false;
     for (const QChar c : s)
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
@@ -28,7 +29,7 @@ std::optional<ReplyTarget> ReplyTarget::fromLaunch(const QString &launch)
     const auto commentid = args.value(QStringLiteral("commentid"));
     if (!action || *action != QLatin1String("gotocomment") || !postid || !commentid)
         return std::nullopt;
-    if (!isDigits(*postid) || !isDigits(*commentid))
+    if (!isContentId(*postid) || !isContentId(*commentid))
         return std::nullopt;
     return ReplyTarget{*postid, *commentid};
 }
@@ -36,6 +37,29 @@ std::optional<ReplyTarget> ReplyTarget::fromLaunch(const QString &launch)
 QString ReplyTarget::launch() const
 {
     return QStringLiteral("action=gotocomment&postid=%1&commentid=%2").arg(postid, commentid);
+}
+
+QString ToastPayload::cut(const QString &text, int maxChars)
+{
+    if (text.size() <= maxChars || maxChars < 1)
+        return text;
+    qsizetype end = maxChars - 1;
+    if (end > 0 && text.at(end - 1).isHighSurrogate())
+        --end;
+    // A combining mark belongs to the letter before it.
+    while (end > 0 && text.at(end).category() == QChar::Mark_NonSpacing)
+        --end;
+    return QStringView(text).left(end).trimmed().toString() + QChar(0x2026);
+}
+
+QString ToastPayload::shownTitle() const
+{
+    return cut(title.simplified(), TitleChars);
+}
+
+QString ToastPayload::shownBody() const
+{
+    return cut(body.trimmed(), BodyChars);
 }
 
 std::optional<ToastPayload> ToastPayload::parse(const QByteArray &content)

@@ -6,13 +6,14 @@
 
 namespace Veltora::BackgroundTaskComponent {
 
-// The article and comment a reply toast is about, both plain digits.
+// The article and comment a reply toast is about, both ids as the pages take them: digits
+// without a leading zero.
 struct ReplyTarget
 {
     QString postid;
     QString commentid;
 
-    // The launch argument: "action" must be "gotocomment" and both ids digits only.
+    // The launch argument: "action" must be "gotocomment" and both ids of the form [1-9][0-9]*.
     static std::optional<ReplyTarget> fromLaunch(const QString &launch);
     // "action=gotocomment&postid=P&commentid=C", as the server writes it.
     QString launch() const;
@@ -23,6 +24,9 @@ struct ReplyTarget
 struct ToastPayload
 {
     static constexpr int MaxBytes = 4096;
+    // What a notification shows of them, in characters.
+    static constexpr int TitleChars = 100;
+    static constexpr int BodyChars = 400;
 
     QString launch;  // null when the root element has no "launch"
     QString title;
@@ -30,6 +34,12 @@ struct ToastPayload
 
     // nullopt for anything but a well-formed <toast> document within the limit.
     static std::optional<ToastPayload> parse(const QByteArray &content);
+
+    // At most maxChars characters, an ellipsis ending what was cut; never half a character.
+    static QString cut(const QString &text, int maxChars);
+    // The title on one line and the body, each cut to what a notification shows.
+    QString shownTitle() const;
+    QString shownBody() const;
 };
 
 } // namespace Veltora::BackgroundTaskComponent

@@ -3,9 +3,6 @@
 #include "AppGlobals.h"
 #include "UserStorage.h"
 
-#include <QFile>
-#include <QSaveFile>
-
 namespace Veltora::Data {
 
 namespace {
@@ -56,13 +53,8 @@ QCoro::Task<std::optional<QString>> AppCache::getText(QString key)
     if (it != mem.constEnd())
         co_return it.value();
 
-    QString text;
-    const QString path = UserStorage::pathFor(name);
-    if (!path.isEmpty()) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            text = QString::fromUtf8(file.readAll());
-    }
+    // Only the name's own file, and not more than a list can hold.
+    const QString text = UserStorage::readTextSync(name).value_or(QString());
     // Remembered also when nothing was found: the file is read once per process.
     mem.insert(name, text);
     co_return text;
@@ -73,17 +65,10 @@ QCoro::Task<> AppCache::putText(QString key, QString text, bool useStorageCache)
     const QString name = storageName(key);
     if (name.isEmpty())
         co_return;
-    if (useStorageCache) {
-        const QString path = UserStorage::pathFor(name);
-        if (!path.isEmpty()) {
-            // Written aside and renamed into place: a crash mid-write leaves the old list.
-            QSaveFile file(path);
-            if (file.open(QIODevice::WriteOnly)) {
-                file.write(text.toUtf8());
-                file.commit();
-            }
-        }
-    }
+    // Written aside and renamed into place: a crash mid-write leaves the old list, and a
+    // link under the name is replaced, not written through.
+    if (useStorageCache)
+        UserStorage::writeTextSync(name, text);
     memory().insert(name, text);
 }
 

@@ -1,12 +1,12 @@
 #include "BinaryCache.h"
 
 #include "AppLogs.h"
+#include "UserStorage.h"
 #include "platform/AppData.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -252,16 +252,29 @@ void CacheManager::writeObject(BinaryWriter &writer, const IBinarySerializable &
         obj.Write(writer);
 }
 
+void CacheManager::readFile(IBinarySerializable &obj, const QString &path, const QString &fileId)
+{
+    // Only the name's own file, of a size a cache file can have.
+    std::optional<QByteArray> bytes = UserStorage::readFileAt(path);
+    if (!bytes)
+        throw std::runtime_error("The system cannot find the file specified: " + fileId.toStdString());
+    QBuffer buffer(&*bytes);
+    buffer.open(QIODevice::ReadOnly);
+    BinaryReader reader(&buffer);
+    obj.Read(reader);
+}
+
 bool CacheManager::writeFile(const IBinarySerializable &obj, DataType dataType, bool trim, const QString &fileId)
 {
-    // Written aside and renamed into place: a failed write leaves the earlier file whole.
-    QSaveFile file(absolutePath(dataType, fileId));
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(file.errorString().toStdString());
-    BinaryWriter writer(&file);
+    const QString path = absolutePath(dataType, fileId);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    BinaryWriter writer(&buffer);
     writeObject(writer, obj, trim);
-    if (!file.commit())
-        throw std::runtime_error(file.errorString().toStdString());
+    // Written aside and renamed into place: a failed write leaves the earlier file whole, and
+    // a link under the name is replaced, not written through.
+    if (!UserStorage::replaceFileAt(path, buffer.data()))
+        throw std::runtime_error("could not write " + fileId.toStdString());
     return true;
 }
 
@@ -281,11 +294,7 @@ bool CacheManager::TryDeserialize(IBinarySerializable &obj, DataType dataType, c
         const QString path = absolutePath(dataType, fileId);
         if (!QFile::exists(path))
             return false;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error(file.errorString().toStdString());
-        BinaryReader reader(&file);
-        obj.Read(reader);
+        readFile(obj, path, fileId);
         return true;
     } catch (const std::exception &e) {
         logFailure("CacheManager.TryDeserialize failed.", e);
@@ -306,12 +315,8 @@ QCoro::Task<bool> CacheManager::TrySerializeAsync(const IBinarySerializable &obj
 QCoro::Task<bool> CacheManager::TryDeserializeAsync(IBinarySerializable &obj, DataType dataType, QString fileId)
 {
     try {
-        QFile file(absolutePath(dataType, fileId));
         // Opened directly: a missing file is a failure here.
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error("The system cannot find the file specified: " + fileId.toStdString());
-        BinaryReader reader(&file);
-        obj.Read(reader);
+        readFile(obj, absolutePath(dataType, fileId), fileId);
         co_return true;
     } catch (const std::exception &e) {
         logFailure("CacheManager.TryDeserializeAsync failed.", e);

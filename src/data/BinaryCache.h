@@ -160,6 +160,7 @@ private:
     static QString absolutePath(DataType dataType, const QString &fileId);
     static void writeObject(BinaryWriter &writer, const IBinarySerializable &obj, bool trim);
     static bool writeFile(const IBinarySerializable &obj, DataType dataType, bool trim, const QString &fileId);
+    static void readFile(IBinarySerializable &obj, const QString &path, const QString &fileId);
 };
 
 } // namespace Veltora::Data

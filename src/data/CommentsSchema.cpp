@@ -35,6 +35,25 @@ QString CommentsSchema::BackColor() const
     return light ? QStringLiteral("#FFE6E6E6") : QStringLiteral("#FF1F1F1F");
 }
 
+void CommentsSchema::setComCanEdit(int v)
+{
+    if (SetProperty(m_ComCanEdit, v, "ComCanEdit"))
+        emit caneditVisChanged();
+    // A sign-in or sign-out changes what a comment already shown offers.
+    if (v != 0 && !m_watchingUser) {
+        m_watchingUser = true;
+        connect(&AppGlobals::Current(), &AppGlobals::CurrentUserChanged, this, &CommentsSchema::caneditVisChanged);
+    }
+}
+
+Visibility CommentsSchema::caneditVis() const
+{
+    const auto &user = AppGlobals::Current().CurrentUser();
+    const bool mayEdit = user && !user->ID.isEmpty()
+                         && (user->ID == m_UserID || user->UserType == UserType::Moderator);
+    return visibleIf(m_ComCanEdit != 0 && m_ComLevel <= 18 && mayEdit);
+}
+
 Visibility CommentsSchema::canDelete() const
 {
     const auto &user = AppGlobals::Current().CurrentUser();

@@ -80,11 +80,7 @@ public:
     int ComVoted() const { return m_ComVoted; }
     void setComVoted(int v) { SetProperty(m_ComVoted, v, "ComVoted"); }
     int ComCanEdit() const { return m_ComCanEdit; }
-    void setComCanEdit(int v)
-    {
-        if (SetProperty(m_ComCanEdit, v, "ComCanEdit"))
-            emit caneditVisChanged();
-    }
+    void setComCanEdit(int v);
     QString ComID() const { return m_ComID; }
     void setComID(const QString & v) { SetProperty(m_ComID, v, "ComID"); }
     QString ComAuthor() const { return m_ComAuthor; }
@@ -113,9 +109,11 @@ public:
     QString BackColor() const;
     Visibility comVis() const { return visibleIf(m_ItemType != QLatin1String("post")); }
     Visibility postVis() const { return visibleIf(m_ItemType == QLatin1String("post")); }
-    // Edit is offered only where it works: the user's own comment, at a depth that still
-    // takes a reply or an edit (as repVis).
-    Visibility caneditVis() const { return visibleIf(m_ComCanEdit != 0 && m_ComLevel <= 18); }
+    // Edit is offered only where it works: the user's own comment (the server's flag, and only
+    // while its author or a moderator is signed in: a comment shown before a sign-out, or restored
+    // from the page's saved state, offers nobody else an edit), at a depth that still takes a
+    // reply or an edit (as repVis).
+    Visibility caneditVis() const;
     Thickness ComMargin() const { return Thickness{m_ComLevel * 7.0, 6, 0, 6}; }
     // Moderators may delete any comment.
     Visibility canDelete() const;
@@ -173,6 +171,7 @@ private:
     QString m_Status;
 
     mutable QString m_ComRating;
+    bool m_watchingUser = false;
 };
 
 } // namespace Veltora::Data

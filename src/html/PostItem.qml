@@ -12,7 +12,7 @@ PostItemBase {
     implicitHeight: 640
     scroll: rootScroll
     foreground: Universal.foreground
-    hyperlinksForeground: Universal.accent
+    hyperlinksForeground: Theme.LinkColor
 
     readonly property real sideMargin: state === "Full1" ? 24 : (state === "Wide1" ? 16 : 12)
     readonly property real bodyWidth: Math.max(0, rootScroll.width - 2 * sideMargin)
@@ -79,7 +79,7 @@ PostItemBase {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 visible: text.length > 0
-                color: Universal.accent
+                color: Theme.LinkColor
                 font.pixelSize: 13
             }
         }

@@ -232,14 +232,15 @@ void ScrollableTextBlock::ParseText(const QString &text)
 {
     if (!m_complete)
         return;
-    const QColor accent = Platform::Theme::instance().AccentColor();
+    // The theme's link colour: the accent itself is too dark to read on black.
+    const QColor links = Platform::Theme::instance().LinkColor();
     QStringList pieces;
     if (text.size() > MAX_STR_LENGTH) {
         const QStringList cut = ParseStrings(text);
         for (const QString &piece : cut)
-            pieces.append(GenRichTextBlock(piece, accent));
+            pieces.append(GenRichTextBlock(piece, links));
     } else {
-        pieces.append(GenRichTextBlock(text, accent));
+        pieces.append(GenRichTextBlock(text, links));
     }
     m_pieces = pieces;
     emit PiecesChanged();

@@ -11,7 +11,7 @@ Rectangle {
     visible: model ? model.Visible : false
     opacity: model ? model.Opacity : 1
     height: minimal ? 24 : 48
-    color: Universal.theme === Universal.Dark ? "#1f1f1f" : "#e6e6e6"
+    color: Theme.SurfaceColor
     anchors.left: parent ? parent.left : undefined
     anchors.right: parent ? parent.right : undefined
     anchors.bottom: parent ? parent.bottom : undefined

@@ -20,7 +20,10 @@ QNetworkInformation *backend()
             return nullptr;
         if (!QNetworkInformation::loadDefaultBackend())
             return nullptr;
-        return QNetworkInformation::instance();
+        QNetworkInformation *loaded = QNetworkInformation::instance();
+        QObject::connect(loaded, &QNetworkInformation::reachabilityChanged, &ConnectionStatus::watcher(),
+                         &ConnectionWatcher::changed);
+        return loaded;
     }();
     return info;
 }
@@ -55,8 +58,24 @@ std::optional<ConnectivityLevel> ConnectionStatus::internetProfileLevel()
 
 void ConnectionStatus::setForTests(std::optional<std::optional<ConnectivityLevel>> level)
 {
-    QMutexLocker lock(&g_mutex);
-    g_override = level;
+    {
+        QMutexLocker lock(&g_mutex);
+        if (g_override == level)
+            return;
+        g_override = level;
+    }
+    emit watcher().changed();
+}
+
+ConnectionWatcher &ConnectionStatus::watcher()
+{
+    static ConnectionWatcher *instance = [] {
+        auto *w = new ConnectionWatcher;
+        // The platform's reports come through the backend, loaded here at the latest.
+        QMetaObject::invokeMethod(w, [] { backend(); }, Qt::QueuedConnection);
+        return w;
+    }();
+    return *instance;
 }
 
 } // namespace Veltora::Platform

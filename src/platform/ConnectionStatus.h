@@ -1,8 +1,19 @@
 #pragma once
 
+#include <QObject>
 #include <optional>
 
 namespace Veltora::Platform {
+
+// Says that the connection's level may have changed: the platform reported it, or a test set it.
+class ConnectionWatcher : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+signals:
+    void changed();
+};
 
 enum class ConnectivityLevel { None = 0, LocalAccess = 1, ConstrainedInternetAccess = 2, InternetAccess = 3 };
 
@@ -15,6 +26,9 @@ public:
 
     // Outer nullopt = back to the real backend; inner nullopt = no profile.
     static void setForTests(std::optional<std::optional<ConnectivityLevel>> level);
+
+    // Lives on the thread that first asks for it (the interface thread).
+    static ConnectionWatcher &watcher();
 };
 
 } // namespace Veltora::Platform

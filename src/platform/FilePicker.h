@@ -7,19 +7,28 @@
 
 #include <functional>
 
+class QQmlEngine;
+
 namespace Veltora::Platform {
 
-// The desktop's file-open dialog (Qt Quick Dialogs) for picking several pictures.
+// The desktop's file-open dialog (Qt Quick Dialogs) for picking pictures.
 class FilePicker
 {
 public:
     // The extensions offered, with their dots.
     static QStringList pictureExtensions();
 
-    // Opens the dialog over context's window, in the user's pictures folder, for several
-    // ".jpg", ".jpeg", ".png" and ".gif" files; gives the chosen paths in the dialog's order,
-    // none when it was cancelled or could not be shown.
+    // Opens the dialog over context's window, in the user's pictures folder, for ".jpg", ".jpeg",
+    // ".png" and ".gif" files; gives the chosen paths in the dialog's order, none when it was
+    // cancelled. When the dialog cannot be made or shown the user is told so and nothing is picked.
     static QCoro::Task<QStringList> PickPictures(QObject *context);
+
+    // The message shown when the dialog cannot be opened.
+    static QString cannotOpenText();
+
+    // Whether Qt's own file dialog (used where the platform offers none) can be built in engine:
+    // with a QML module of it missing, opening a dialog would crash inside Qt.
+    static bool quickDialogAvailable(QQmlEngine *engine, QString *error = nullptr);
 
     // Tests answer in place of the dialog; an empty picker brings the dialog back.
     using Picker = std::function<QCoro::Task<QStringList>()>;

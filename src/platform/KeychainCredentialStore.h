@@ -7,7 +7,9 @@
 namespace Veltora::Platform {
 
 // QtKeychain over the Secret Service, insecure fallback off: where no secure
-// store answers, Retrieve gives nothing and Add reports false.
+// store answers, Retrieve gives nothing and Add reports false. Add writes to the
+// default collection, or where there is none to write to, to the session collection
+// (kept until the user's session ends).
 class KeychainCredentialStore : public CredentialStore
 {
 public:

@@ -1,7 +1,6 @@
 #include "Launcher.h"
 
 #include <QCoroProcess>
-#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QMutex>
 #include <QMutexLocker>
@@ -23,9 +22,10 @@ QCoro::Task<bool> openWithDesktop(QUrl uri)
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     process->start();
-    // Started, or failed to (a program that is not there); either changes the state.
+    // Started, or failed to (a program that is not there): that takes a fork and an exec, not a
+    // wait on anything outside. (Awaiting stateChanged, a private signal, trips UBSan in QCoro.)
     if (process->state() == QProcess::Starting)
-        co_await qCoro(process, &QProcess::stateChanged, std::chrono::milliseconds(Launcher::HandOverMs));
+        process->waitForStarted(Launcher::HandOverMs);
     if (process->error() == QProcess::FailedToStart || process->state() == QProcess::Starting) {
         // Resumed inside the process's own signal: it goes on the next turn.
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));

@@ -10,6 +10,7 @@
 #include "data/UserSettings.h"
 #include "data/Utility.h"
 #include "platform/Activation.h"
+#include "platform/ConnectionStatus.h"
 #include "platform/DeviceInfo.h"
 #include "platform/Http.h"
 #include "platform/ServerAddress.h"
@@ -23,6 +24,7 @@
 namespace Veltora::Push {
 
 namespace Bus = BackgroundTaskComponent::Bus;
+using BackgroundTaskComponent::ChannelRecord;
 
 namespace {
 
@@ -39,7 +41,18 @@ PushNotifications &PushNotifications::Current()
     return *instance;
 }
 
-PushNotifications::PushNotifications(QObject *parent) : QObject(parent), m_timeout(Data::ServerCalls::FormTimeout) {}
+PushNotifications::PushNotifications(QObject *parent) : QObject(parent), m_timeout(Data::ServerCalls::FormTimeout)
+{
+    // The connection came back: what the server has not answered goes out again.
+    connect(&Platform::ConnectionStatus::watcher(), &Platform::ConnectionWatcher::changed, this, [this] {
+        if (!Data::Network::isConnected())
+            return;
+        ChannelRecord record;
+        record.refresh();
+        if (!record.pendingUnregistrations().isEmpty())
+            ResendPendingUnregistrations();
+    });
+}
 
 void PushNotifications::resetForTests()
 {
@@ -47,6 +60,9 @@ void PushNotifications::resetForTests()
     m_channelOpen = false;
     m_lastRegisteredUser.clear();
     m_timeout = Data::ServerCalls::FormTimeout;
+    m_queue.clear();
+    m_draining = false;
+    ++m_generation;
 }
 
 QString PushNotifications::expirationText(const QDateTime &now)
@@ -83,6 +99,13 @@ QCoro::Task<> PushNotifications::InitializePushNotificationChannelIfNeeded()
         // A user who signed in after the channel was opened is registered too.
         registerIfUserChanged();
         co_return;
+    }
+    {
+        // What an earlier run could not get answered goes first; it needs no open channel.
+        ChannelRecord record;
+        record.refresh();
+        if (!record.pendingUnregistrations().isEmpty())
+            ResendPendingUnregistrations();
     }
     QPointer<PushNotifications> self(this);
     const QDBusMessage call = QDBusMessage::createMethodCall(name(Bus::AgentService), name(Bus::AgentPath),
@@ -150,35 +173,131 @@ void PushNotifications::UpdateRegisterDevice(bool unreg, std::function<void()> c
     if (!uri.isEmpty())
         Data::UserSettings::AddOrUpdateValue(QStringLiteral("channelURI"), uri);
     Pending pending;
+    pending.kind = unreg ? Kind::Unregister : Kind::Register;
     pending.callback = std::move(callback);
-    if (!uid.isEmpty() && !uri.isEmpty() && Data::Network::isConnected()) {
-        pending.fields = registrationFields(uid, globals.DeviceID(), globals.SetRep(), uri, unreg,
-                                            QDateTime::currentDateTime());
-        m_lastRegisteredUser = unreg ? QString() : uid;
+    pending.entry = {uid, uri, globals.SetRep()};
+    ChannelRecord record;
+    record.refresh();
+    if (unreg) {
+        if (const auto registered = record.registered(); registered && registered->uid == uid) {
+            // The address the server has, also when this run never opened the channel.
+            if (pending.entry.channelUri.isEmpty())
+                pending.entry.channelUri = registered->channelUri;
+            // From now on no notification offers a reply as this user.
+            record.clearRegistered();
+        }
+        // Kept until the server answers, so that it never goes on sending this user's replies here.
+        record.addPendingUnregistration(pending.entry);
+        m_lastRegisteredUser.clear();
+    } else if (!uid.isEmpty() && !uri.isEmpty()) {
+        // This registration replaces an unregistration of the same user and address.
+        record.removePendingUnregistration(pending.entry);
     }
+    if (!uid.isEmpty() && !pending.entry.channelUri.isEmpty() && Data::Network::isConnected()) {
+        pending.fields = registrationFields(uid, globals.DeviceID(), globals.SetRep(), pending.entry.channelUri, unreg,
+                                            QDateTime::currentDateTime());
+        if (!unreg)
+            m_lastRegisteredUser = uid;
+    }
+    enqueue(std::move(pending));
+}
+
+void PushNotifications::ResendPendingUnregistrations()
+{
+    Pending pending;
+    pending.kind = Kind::Resend;
+    enqueue(std::move(pending));
+}
+
+void PushNotifications::enqueue(Pending pending)
+{
     m_queue.append(std::move(pending));
     if (!m_draining)
         drain();
 }
 
+Platform::FormFields PushNotifications::unregistrationFields(const Entry &entry) const
+{
+    return registrationFields(entry.uid, Data::AppGlobals::Current().DeviceID(), entry.setrep, entry.channelUri, true,
+                              QDateTime::currentDateTime());
+}
+
+QCoro::Task<bool> PushNotifications::sendPending()
+{
+    QPointer<PushNotifications> self(this);
+    const int generation = m_generation;
+    ChannelRecord record;
+    record.refresh();
+    const QList<Entry> waiting = record.pendingUnregistrations();
+    if (waiting.isEmpty())
+        co_return true;
+    if (!Data::Network::isConnected())
+        co_return false;
+    bool answered = true;
+    const QUrl url = Platform::serverUrl(QStringLiteral("/client/main/add_channeluri.php"));
+    for (const Entry &entry : waiting) {
+        const Platform::HttpResponse reply = co_await Platform::Http::postForm(url, unregistrationFields(entry), m_timeout);
+        if (!self || m_generation != generation)
+            co_return false;
+        if (reply.isOk()) {
+            record.removePendingUnregistration(entry);
+        } else {
+            answered = false;
+            Data::AppLogs::WriteError(QStringLiteral("Failed to UpdateRegisterDevice"),
+                                      reply.transportOk() ? QStringLiteral("Status %1").arg(reply.status)
+                                                          : reply.failureText());
+        }
+    }
+    co_return answered;
+}
+
 QCoro::Task<> PushNotifications::drain()
 {
     QPointer<PushNotifications> self(this);
+    const int generation = m_generation;
+    auto gone = [&] { return !self || m_generation != generation; };
     m_draining = true;
     while (!m_queue.isEmpty()) {
-        const Pending next = m_queue.takeFirst();
+        Pending next = m_queue.takeFirst();
+        if (next.kind == Kind::Resend || (next.kind == Kind::Register && !next.fields.isEmpty())) {
+            // Before any registration, the unregistrations the server has not answered.
+            const bool clear = co_await sendPending();
+            if (gone())
+                co_return;
+            if (next.kind == Kind::Resend) {
+                if (clear)
+                    registerIfUserChanged();
+            } else if (!clear) {
+                // Two users on one channel would each be sent the other's replies: this one waits.
+                Data::AppLogs::WriteError(QStringLiteral("Failed to UpdateRegisterDevice"),
+                                          QStringLiteral("An earlier unregistration is not answered yet"));
+                if (m_lastRegisteredUser == next.entry.uid)
+                    m_lastRegisteredUser.clear();
+                next.fields.clear();
+            }
+        }
         if (!next.fields.isEmpty()) {
             const QUrl url = Platform::serverUrl(QStringLiteral("/client/main/add_channeluri.php"));
             const Platform::HttpResponse reply = co_await Platform::Http::postForm(url, next.fields, m_timeout);
-            if (!self)
+            if (gone())
                 co_return;
-            // Any answer will do: the server's reply means nothing to the client.
+            // What the server answers means nothing to the client; that it answered does.
             if (!reply.transportOk())
                 Data::AppLogs::WriteError(QStringLiteral("Failed to UpdateRegisterDevice"), reply.failureText());
+            ChannelRecord record;
+            if (reply.isOk()) {
+                if (next.kind == Kind::Register)
+                    record.setRegistered(next.entry);
+                else
+                    record.removePendingUnregistration(next.entry);
+            } else if (next.kind == Kind::Register && m_lastRegisteredUser == next.entry.uid) {
+                // Sent again at the next opening.
+                m_lastRegisteredUser.clear();
+            }
         }
         if (next.callback)
             next.callback();
-        if (!self)
+        if (gone())
             co_return;
     }
     m_draining = false;
@@ -221,12 +340,20 @@ void PushNotifications::onEndpointChanged(const QDBusMessage &message)
         return;
     const QString uri = message.arguments().constFirst().toString();
     auto &globals = Data::AppGlobals::Current();
+    if (uri.isEmpty()) {
+        // The distributor dropped the channel; the agent kept its registration as an
+        // unregistration, which goes to the site now.
+        m_channelOpen = false;
+        m_lastRegisteredUser.clear();
+        globals.setChannelURI(uri);
+        ResendPendingUnregistrations();
+        return;
+    }
     if (uri == globals.ChannelURI())
         return;
     globals.setChannelURI(uri);
-    m_channelOpen = !uri.isEmpty();
-    if (m_channelOpen)
-        UpdateRegisterDevice(false, {});
+    m_channelOpen = true;
+    UpdateRegisterDevice(false, {});
 }
 
 } // namespace Veltora::Push

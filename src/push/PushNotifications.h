@@ -1,5 +1,6 @@
 #pragma once
 
+#include "background-task/ChannelRecord.h"
 #include "platform/FormEncoder.h"
 
 #include <QDBusMessage>
@@ -27,7 +28,12 @@ public:
     // answered, failed or timed out.
     void UpdateRegisterDevice(bool unreg, std::function<void()> callback);
     // Sign-out: unregisters (without waiting for the answer) and withdraws the reply notifications.
+    // An unregistration the server did not answer is kept and sent again at the next start,
+    // when the connection returns and before any other registration, until the server answers.
     void EnsureCloseChannel();
+    // Sends the unregistrations still waiting, then registers a signed-in user whose
+    // registration waited for them.
+    void ResendPendingUnregistrations();
     // A toast (its XML) arrived while the application runs.
     void HttpNotificationChannel_PushNotificationReceived(const QString &content);
 
@@ -56,20 +62,29 @@ private slots:
     void onEndpointChanged(const QDBusMessage &message);
 
 private:
+    using Entry = BackgroundTaskComponent::ChannelRecord::Entry;
+    enum class Kind { Register, Unregister, Resend };
     struct Pending
     {
+        Kind kind = Kind::Register;
         Platform::FormFields fields;  // empty: nothing to send
+        Entry entry;                  // the user and channel address it is about
         std::function<void()> callback;
     };
     explicit PushNotifications(QObject *parent = nullptr);
     void subscribe();
     void registerIfUserChanged();
+    void enqueue(Pending pending);
     QCoro::Task<> drain();
+    // Sends every unregistration still waiting; true when none is left.
+    QCoro::Task<bool> sendPending();
+    Platform::FormFields unregistrationFields(const Entry &entry) const;
 
     bool _initialized = false;
     bool m_channelOpen = false;
     bool m_subscribed = false;
     bool m_draining = false;
+    int m_generation = 0;  // a reset for tests ends the requests of before
     QString m_lastRegisteredUser;  // the user of the last registration sent, "" after a sign-out
     QList<Pending> m_queue;
     std::chrono::milliseconds m_timeout;

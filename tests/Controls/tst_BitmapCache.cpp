@@ -1,4 +1,5 @@
 #include "Controls/BitmapCache.h"
+#include "Controls/BitmapTools.h"
 
 #include "DevServer.h"
 #include "TestEnvironment.h"
@@ -7,7 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <atomic>
 
 using namespace Veltora::Controls;
 
@@ -19,6 +23,24 @@ QByteArray readAll(const QString &path)
     f.open(QIODevice::ReadOnly);
     return f.readAll();
 }
+
+// Counts the cache's touches of the disk on the interface thread and off it.
+struct DiskWatch
+{
+    struct Counts
+    {
+        std::atomic<int> interfaceThread{0};
+        std::atomic<int> elsewhere{0};
+    };
+    std::shared_ptr<Counts> counts = std::make_shared<Counts>();
+    DiskWatch()
+    {
+        BitmapTools::setDiskObserverForTests([c = counts] {
+            (QThread::currentThread() == QCoreApplication::instance()->thread() ? c->interfaceThread : c->elsewhere)++;
+        });
+    }
+    ~DiskWatch() { BitmapTools::setDiskObserverForTests({}); }
+};
 
 void setAge(const QString &path, int hours)
 {
@@ -259,6 +281,38 @@ private slots:
         const QUrl m = request(uri, 300, 300);
         QVERIFY(m.isValid());
         QCOMPARE(readAll(m.toLocalFile()), readAll(cached(uri, "L")));
+    }
+
+    // Whatever a request needs from the disk (looking at the files, downloading into them,
+    // scaling) happens on other threads: the interface thread never waits on the disk.
+    void diskWorkStaysOffTheInterfaceThread_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("a picture new to the cache") << "";
+        QTest::newRow("fresh files from before") << "fresh";
+        QTest::newRow("stale files renewed") << "stale";
+        QTest::newRow("the scaled copy gone") << "no copy";
+    }
+    void diskWorkStaysOffTheInterfaceThread()
+    {
+        QFETCH(QString, before);
+        const QUrl uri = picture("photo-10-1200x800.jpg");
+        if (!before.isEmpty()) {
+            QVERIFY(request(uri, 300, 200).isLocalFile());
+            if (before == "stale") {
+                setAge(cached(uri, "L"), 30);
+                setAge(cached(uri, "M"), 30);
+            } else if (before == "no copy") {
+                QVERIFY(QFile::remove(cached(uri, "M")));
+            }
+        }
+        const DiskWatch watch;
+        const QUrl m = request(uri, 300, 200);
+        const QUrl l = request(uri, 1200, 800);
+        QCOMPARE(QImageReader(m.toLocalFile()).size(), QSize(960, 640));
+        QCOMPARE(QImageReader(l.toLocalFile()).size(), QSize(1200, 800));
+        QCOMPARE(watch.counts->interfaceThread.load(), 0);
+        QVERIFY(watch.counts->elsewhere.load() > 0);
     }
 
     void clearCache()

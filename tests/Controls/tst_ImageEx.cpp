@@ -1,4 +1,5 @@
 #include "Controls/BitmapCache.h"
+#include "Controls/BitmapTools.h"
 #include "Controls/ImageEx.h"
 #include "Controls/ImageLoader.h"
 #include "Controls/ImagingQmlTypes.h"
@@ -14,7 +15,9 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QQmlContext>
 #include <QtTest>
+#include <atomic>
 #include <limits>
 
 using namespace Veltora::Controls;
@@ -287,6 +290,68 @@ private slots:
         image->setSource(picture("nothing-here.jpg"));
         QTRY_COMPARE(int(server->journalFor("/images/nothing-here.jpg").size()), 1);
         QTRY_VERIFY(!image->HasContent());
+    }
+
+    // A grid of pictures scrolled down, then back up over the cards it made again: the pictures
+    // show, and neither the files nor the pictures are read on the interface thread (the cache
+    // looks and scales on other threads, the inner image decodes asynchronously).
+    void scrollingReadsNothingOnTheInterfaceThread()
+    {
+        QStringList pictures;
+        for (int i = 0; i < 40; ++i)
+            pictures << picture(QStringLiteral("photo-%1-300x200.jpg").arg(40 + i));
+        engine->rootContext()->setContextProperty("pictures", pictures);
+        QQmlComponent component(engine.get());
+        component.setData("import QtQuick\nimport Veltora 1.0\n"
+                          "GridView { width: 800; height: 300; cellWidth: 200; cellHeight: 150; model: pictures\n"
+                          "  delegate: ImageEx { width: 200; height: 150; source: modelData; stretch: ImageExBase.UniformToFill } }",
+                          QUrl("qrc:/test/ImageExGrid.qml"));
+        std::unique_ptr<QQuickItem> grid(qobject_cast<QQuickItem *>(component.create()));
+        QVERIFY2(grid, qPrintable(component.errorString()));
+        grid->setParentItem(window->contentItem());
+        struct Counts
+        {
+            std::atomic<int> interfaceThread{0};
+            std::atomic<int> elsewhere{0};
+        };
+        auto counts = std::make_shared<Counts>();
+        BitmapTools::setDiskObserverForTests([counts] {
+            (QThread::currentThread() == QCoreApplication::instance()->thread() ? counts->interfaceThread
+                                                                                  : counts->elsewhere)++;
+        });
+        const auto stopWatching = qScopeGuard([] { BitmapTools::setDiskObserverForTests({}); });
+        // Every card in sight shows its picture, decoded.
+        const auto shown = [&] {
+            int inSight = 0;
+            const auto items = grid->property("contentItem").value<QQuickItem *>()->childItems();
+            for (QQuickItem *item : items) {
+                auto *card = qobject_cast<ImageEx *>(item);
+                if (!card)
+                    continue;
+                const double top = card->y() - grid->property("contentY").toDouble();
+                if (top + card->height() <= 0 || top >= grid->height() || !card->isVisible())
+                    continue;
+                ++inSight;
+                if (!card->HasContent() || card->Image()->property("status").toInt() != 1
+                    || !card->Image()->property("asynchronous").toBool())
+                    return false;
+            }
+            return inSight > 0;
+        };
+        const double end = grid->property("contentHeight").toDouble() - grid->height();
+        QVERIFY(end > 600);
+        for (double y = 0; y <= end; y += 150) {
+            grid->setProperty("contentY", y);
+            QTRY_VERIFY_WITH_TIMEOUT(shown(), Veltora::Test::LoadTimeoutMs);
+        }
+        const int downloads = int(server->journal().size());
+        for (double y = end; y >= 0; y -= 150) {
+            grid->setProperty("contentY", y);
+            QTRY_VERIFY_WITH_TIMEOUT(shown(), Veltora::Test::LoadTimeoutMs);
+        }
+        QCOMPARE(int(server->journal().size()), downloads); // back up from the cache alone
+        QCOMPARE(counts->interfaceThread.load(), 0);
+        QVERIFY(counts->elsewhere.load() > 0);
     }
 
     void progressRingsAreCapped()

@@ -6,11 +6,16 @@
 #include "data/AppGlobals.h"
 #include "framework/WindowBounds.h"
 #include "platform/AppData.h"
+#include "data/UserStorage.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Veltora;
 using Views::ArticleDetail;
@@ -20,13 +25,47 @@ class tst_ArticleDetailRules : public QObject
     Q_OBJECT
     std::unique_ptr<Test::TestEnvironment> env;
 
-    static QSharedPointer<Data::CommentsSchema> comment(const QString &cid, const QString &text)
+    static QSharedPointer<Data::CommentsSchema> comment(const QString &cid, const QString &text,
+                                                        const QString &pid = QStringLiteral("345"))
     {
         auto c = QSharedPointer<Data::CommentsSchema>::create();
         c->setComID(cid);
-        c->setPostID(QStringLiteral("345"));
+        c->setPostID(pid);
         c->setComContent(text);
         return c;
+    }
+    static QSharedPointer<Data::NewsSchema> article(const QString &pid)
+    {
+        auto a = QSharedPointer<Data::NewsSchema>::create();
+        a->setPID(pid);
+        a->setTitle(QStringLiteral("Сохранённая статья"));
+        return a;
+    }
+    static bool writeFile(const QString &path, const QByteArray &content)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+    }
+    static QByteArray contentOf(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // Back to article 345 on a page without a window; nothing listens at the base address, so
+    // whatever the page loads fails at once.
+    static void comeBack(ArticleDetail &page)
+    {
+        Data::PostNavigation navigation;
+        navigation.PostID = QStringLiteral("345");
+        QCoro::waitFor(page.navigatedTo({Platform::NavigationMode::Back, QStringLiteral("ArticleDetail"), QVariant::fromValue(navigation)}));
+    }
+    static QStringList shownCommentIds(ArticleDetail &page)
+    {
+        QStringList ids;
+        for (const auto &c : page.Model()->CommentsModel()->CommentsList())
+            ids << c->ComID();
+        return ids;
     }
 
 private slots:
@@ -223,6 +262,103 @@ private slots:
     {
         QFETCH(QByteArray, text);
         QVERIFY(!ArticleDetail::ArticleData::fromJson(text));
+    }
+
+    // A half the state does not hold (it had not arrived, or had failed, when the page was
+    // left) is loaded again; a state with anything of another article is not used at all.
+    void restoredHalves_data()
+    {
+        QTest::addColumn<bool>("withPost");
+        QTest::addColumn<QStringList>("commentArticles"); // the article of each saved comment; empty: none saved
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("article not saved") << false << QStringList{"345", "345"} << true;
+        QTest::newRow("comments not saved") << true << QStringList() << true;
+        QTest::newRow("both saved") << true << QStringList{"345"} << true;
+        QTest::newRow("nothing saved") << false << QStringList() << false;
+        QTest::newRow("comments of another article") << false << QStringList{"999"} << false;
+        QTest::newRow("one comment of another article") << true << QStringList{"345", "999"} << false;
+        QTest::newRow("a comment of no article") << false << QStringList{""} << false;
+    }
+    void restoredHalves()
+    {
+        QFETCH(bool, withPost);
+        QFETCH(QStringList, commentArticles);
+        QFETCH(bool, restored);
+        ArticleDetail::ArticleData data;
+        if (withPost)
+            data.Post = article(QStringLiteral("345"));
+        if (!commentArticles.isEmpty()) {
+            Data::ItemList<Data::CommentsSchema> comments;
+            for (int i = 0; i < commentArticles.size(); ++i)
+                comments << comment(QString::number(7 + i), QStringLiteral("Текст"), commentArticles.at(i));
+            data.Comments = comments;
+        }
+        QVERIFY(writeFile(ArticleDetail::stateFilePath(QStringLiteral("345")), data.toJson()));
+        ArticleDetail page;
+        comeBack(page);
+        QVERIFY(page.navigationDone());
+        const bool postSaved = restored && withPost;
+        const bool commentsSaved = restored && !commentArticles.isEmpty();
+        // A saved half is shown and not asked for; a missing one is asked for and, failing here,
+        // offers its retry line. Never a page with neither.
+        QCOMPARE(page.Model()->PostModel()->SelectedItem() != nullptr, postSaved);
+        QCOMPARE(page.Model()->PostModel()->URL().isEmpty(), postSaved);
+        QCOMPARE(page.ArticleFailed(), !postSaved);
+        QCOMPARE(page.Model()->CommentsModel()->URL().isEmpty(), commentsSaved);
+        QCOMPARE(page.CommentsFailed(), !commentsSaved);
+        QCOMPARE(shownCommentIds(page).size(), commentsSaved ? commentArticles.size() : 0);
+    }
+
+    // The state file is the cache folder's own: what a link there points to is neither read
+    // nor written, and a state is read only up to the size a state can have.
+    void stateFileIsTheFoldersOwn_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::newRow("link to a state elsewhere") << "symbolic link";
+        QTest::newRow("hard link to a state elsewhere") << "hard link";
+        QTest::newRow("link to /dev/zero") << "zero";
+        QTest::newRow("pipe") << "pipe";
+        QTest::newRow("state over the size cap") << "huge";
+    }
+    void stateFileIsTheFoldersOwn()
+    {
+        QFETCH(QString, planted);
+        // A good state of article 345 with a comment the page must not show.
+        ArticleDetail::ArticleData data;
+        data.Post = article(QStringLiteral("345"));
+        data.Comments = Data::ItemList<Data::CommentsSchema>{comment("7", "Подложенный")};
+        const QByteArray state = data.toJson();
+        const QString elsewhere = QDir(env->root()).filePath(QStringLiteral("elsewhere"));
+        QVERIFY(writeFile(elsewhere, state));
+        const QString path = ArticleDetail::stateFilePath(QStringLiteral("345"));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        const QByteArray name = QFile::encodeName(path);
+        if (planted == QLatin1String("symbolic link"))
+            QCOMPARE(::symlink(QFile::encodeName(elsewhere).constData(), name.constData()), 0);
+        else if (planted == QLatin1String("hard link"))
+            QCOMPARE(::link(QFile::encodeName(elsewhere).constData(), name.constData()), 0);
+        else if (planted == QLatin1String("zero"))
+            QCOMPARE(::symlink("/dev/zero", name.constData()), 0);
+        else if (planted == QLatin1String("pipe"))
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        else
+            QVERIFY(writeFile(path, state + QByteArray(int(Data::UserStorage::MaxReadBytes), ' ')));
+
+        // Coming back reads nothing: the article loads afresh.
+        {
+            ArticleDetail page;
+            comeBack(page);
+            QVERIFY(page.navigationDone());
+            QVERIFY(!page.Model()->PostModel()->URL().isEmpty());
+            QVERIFY(!shownCommentIds(page).contains(QStringLiteral("7")));
+        }
+        // Leaving forwards writes a file of the folder's own in place of what was there.
+        QCoro::waitFor(ArticleDetail::writeState(path, "{}"));
+        QCOMPARE(contentOf(elsewhere), state);
+        struct stat info {};
+        QCOMPARE(::lstat(name.constData(), &info), 0);
+        QVERIFY(S_ISREG(info.st_mode));
+        QCOMPARE(contentOf(path), QByteArray("{}"));
     }
 
     void staleStatesGoAtStartUp()

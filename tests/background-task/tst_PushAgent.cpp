@@ -6,6 +6,7 @@
 #include "TestDistributor.h"
 #include "TestEnvironment.h"
 #include "TestNotificationServer.h"
+#include "background-task/ChannelRecord.h"
 #include "background-task/PushAgent.h"
 #include "background-task/PushProtocol.h"
 #include "background-task/ToastPayload.h"
@@ -21,6 +22,7 @@
 #include <QTest>
 
 using namespace Veltora;
+using BackgroundTaskComponent::ChannelRecord;
 using BackgroundTaskComponent::PushAgent;
 using BackgroundTaskComponent::ReplyOutcome;
 namespace Bus = BackgroundTaskComponent::Bus;
@@ -113,6 +115,8 @@ private slots:
         QCOMPARE(opened.type(), QDBusMessage::ReplyMessage);
         QVERIFY(opened.arguments().constFirst().toString().startsWith(QStringLiteral("http://127.0.0.1:")));
         QCOMPARE(agent->endpoint(), opened.arguments().constFirst().toString());
+        // As the application leaves it once the site answered its registration of the channel.
+        ChannelRecord().setRegistered({customer.uid, agent->endpoint(), true});
     }
 
     void cleanup()
@@ -173,6 +177,9 @@ private slots:
         QTest::newRow("foreign sender") << "foreign" << "чужой" << -1 << 0 << false;
         QTest::newRow("unknown id") << "unknown-id" << "не тот" << -1 << 0 << false;
         QTest::newRow("no UserID") << "no-user" << "ответ" << int(ReplyOutcome::NoUser) << 0 << true;
+        QTest::newRow("another user signed in since")
+            << "other-user" << "ответ" << int(ReplyOutcome::WrongUser) << 0 << true;
+        QTest::newRow("channel unregistered since") << "unregistered" << "ответ" << int(ReplyOutcome::WrongUser) << 0 << true;
         QTest::newRow("no password") << "no-password" << "ответ" << int(ReplyOutcome::NoPassword) << 0 << true;
         QTest::newRow("no secure store") << "locked" << "ответ" << int(ReplyOutcome::NoPassword) << 0 << true;
         QTest::newRow("empty reply") << "none" << "" << int(ReplyOutcome::NothingToSend) << 0 << false;
@@ -195,6 +202,14 @@ private slots:
         const QString path = QStringLiteral("/client/main/add_comment.php");
         if (cause == QLatin1String("no-user"))
             Platform::AppData::localSettings().remove(QStringLiteral("UserID"));
+        else if (cause == QLatin1String("other-user")) {
+            // Signed out and in as somebody else, whose registration the site answered.
+            const auto other = site->server().moderator();
+            Platform::AppData::localSettings().setValue(QStringLiteral("UserID"), other.uid);
+            env->credentials().Add(Platform::CredentialStore::applicationResource(), other.uid, other.token);
+            ChannelRecord().setRegistered({other.uid, agent->endpoint(), true});
+        } else if (cause == QLatin1String("unregistered"))
+            ChannelRecord().clearRegistered();
         else if (cause == QLatin1String("no-password"))
             env->credentials().clear();
         else if (cause == QLatin1String("locked"))
@@ -270,6 +285,30 @@ private slots:
                                        << true << false << "Ответ" << "текст" << false;
         QTest::newRow("other action") << toast("action=open&postid=12&commentid=34", "Новость", "текст")
                                       << true << false << "Новость" << "текст" << false;
+        // Ids as the pages take them: [1-9][0-9]*, at most 18 digits.
+        QTest::newRow("zero id") << toast("action=gotocomment&postid=0&commentid=34", "Ответ", "текст")
+                                 << true << false << "Ответ" << "текст" << false;
+        QTest::newRow("leading zero") << toast("action=gotocomment&postid=12&commentid=034", "Ответ", "текст")
+                                      << true << false << "Ответ" << "текст" << false;
+        QTest::newRow("19 digits") << toast("action=gotocomment&postid=1234567890123456789&commentid=34", "Ответ", "текст")
+                                   << true << false << "Ответ" << "текст" << false;
+        QTest::newRow("18 digits") << toast("action=gotocomment&postid=123456789012345678&commentid=34", "Ответ", "текст")
+                                   << true << true << "Ответ" << "текст" << false;
+        // What a notification shows is cut to a readable length.
+        const QString ellipsis(QChar(0x2026));
+        QTest::newRow("long title") << toast("action=gotocomment&postid=12&commentid=34", QString(3800, QLatin1Char('t')), "текст")
+                                    << true << true << QString(99, QLatin1Char('t')) + ellipsis << "текст" << false;
+        QTest::newRow("long Cyrillic title")
+            << toast("action=gotocomment&postid=12&commentid=34", QString(1500, QChar(0x0436)), "текст")
+            << true << true << QString(99, QChar(0x0436)) + ellipsis << "текст" << false;
+        QTest::newRow("title on one line") << toast("action=gotocomment&postid=12&commentid=34", "Новый\n ответ\tот  Ивана", "x")
+                                           << true << true << "Новый ответ от Ивана" << "x" << false;
+        QTest::newRow("cut between the halves of a character")
+            << toast("action=gotocomment&postid=12&commentid=34",
+                     QString(98, QLatin1Char('a')) + QString::fromUtf8("\xF0\x9F\x98\x80") + QString(10, QLatin1Char('a')), "x")
+            << true << true << QString(98, QLatin1Char('a')) + ellipsis << "x" << false;
+        QTest::newRow("long body") << toast("action=gotocomment&postid=12&commentid=34", "Ответ", QString(3000, QLatin1Char('b')))
+                                   << true << true << "Ответ" << QString(399, QLatin1Char('b')) + ellipsis << false;
         QByteArray big = toast("action=gotocomment&postid=1&commentid=2", "Ответ", QString(5000, QLatin1Char('a')));
         QTest::newRow("oversized") << big << false << false << "" << "" << false;
         QTest::newRow("document type")
@@ -336,6 +375,95 @@ private slots:
         QVERIFY(showReplyToast() != 0);
         QCOMPARE(notifications->shown().size(), 1);
         QCOMPARE(notifications->shown().constFirst().summary, QStringLiteral("Новый ответ"));
+    }
+
+    // A reply box only while the stored user is the one the site sends this channel's replies for.
+    void replyBoxOnlyForTheRegisteredUser_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("replyBox");
+        QTest::newRow("registered for the stored user") << "same" << true;
+        QTest::newRow("no registration answered") << "none" << false;
+        QTest::newRow("registered for another user") << "other" << false;
+        QTest::newRow("nobody stored") << "nobody" << false;
+    }
+
+    void replyBoxOnlyForTheRegisteredUser()
+    {
+        QFETCH(QString, state);
+        QFETCH(bool, replyBox);
+        if (state == QLatin1String("none"))
+            ChannelRecord().clearRegistered();
+        else if (state == QLatin1String("other"))
+            ChannelRecord().setRegistered({site->server().moderator().uid, agent->endpoint(), true});
+        else if (state == QLatin1String("nobody"))
+            Platform::AppData::localSettings().remove(QStringLiteral("UserID"));
+        QVERIFY(showReplyToast() != 0);
+        const auto &shown = notifications->shown().constLast();
+        QCOMPARE(shown.hasAction(QStringLiteral("inline-reply")), replyBox);
+        // The article opens from it either way.
+        QVERIFY(shown.hasAction(QStringLiteral("default")));
+    }
+
+    // NewEndpoint and Unregistered count only from the distributor's own connection, even with
+    // the right token.
+    void endpointCallsFromOthersAreIgnored_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::newRow("NewEndpoint") << "NewEndpoint";
+        QTest::newRow("Unregistered") << "Unregistered";
+    }
+
+    void endpointCallsFromOthersAreIgnored()
+    {
+        QFETCH(QString, method);
+        const QString endpoint = agent->endpoint();
+        const QString token = distributor->registrations().constLast().token;
+        QSignalSpy told(agent.get(), &PushAgent::endpointArrived);
+        QDBusConnection other = Test::privateSessionConnection(QStringLiteral("intruder"));
+        QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(Bus::AgentService),
+                                                           QString::fromLatin1(Bus::ConnectorPath),
+                                                           QString::fromLatin1(Bus::ConnectorInterface), method);
+        call << token;
+        if (method == QLatin1String("NewEndpoint"))
+            call << QStringLiteral("http://127.0.0.1:1/elsewhere");
+        QCOMPARE(Test::callAndWait(other, call).type(), QDBusMessage::ReplyMessage);
+        QDBusConnection::disconnectFromBus(other.name());
+        QCOMPARE(agent->endpoint(), endpoint);
+        QCOMPARE(told.size(), 0);
+        QVERIFY(ChannelRecord().registered().has_value());
+        QVERIFY(ChannelRecord().pendingUnregistrations().isEmpty());
+        QVERIFY(showReplyToast() != 0);
+        QVERIFY(notifications->shown().constLast().hasAction(QStringLiteral("inline-reply")));
+    }
+
+    // The distributor drops the registration: the registration the site has becomes an
+    // unregistration for the application to send, also when this agent was started only for it.
+    void dropKeepsTheUnregistration_data()
+    {
+        QTest::addColumn<bool>("restarted");
+        QTest::newRow("agent running") << false;
+        QTest::newRow("agent started for the call") << true;
+    }
+
+    void dropKeepsTheUnregistration()
+    {
+        QFETCH(bool, restarted);
+        const QString endpoint = agent->endpoint();
+        if (restarted) {
+            agent.reset();
+            agent = std::make_unique<PushAgent>(Test::privateSessionConnection(QStringLiteral("agent")));
+            QVERIFY(agent->start());
+            QVERIFY(agent->endpoint().isEmpty());
+        }
+        distributor->dropRegistration();
+        QTRY_VERIFY_WITH_TIMEOUT(!ChannelRecord().pendingUnregistrations().isEmpty(), Test::LoadTimeoutMs);
+        const auto pending = ChannelRecord().pendingUnregistrations();
+        QCOMPARE(pending.size(), 1);
+        QCOMPARE(pending.constFirst().uid, customer.uid);
+        QCOMPARE(pending.constFirst().channelUri, endpoint);
+        QVERIFY(!ChannelRecord().registered());
+        QVERIFY(agent->endpoint().isEmpty());
     }
 
     // The default action opens the application at the comment: the running one through its

@@ -6,6 +6,7 @@
 #include "DevServerFixture.h"
 #include "TestDistributor.h"
 #include "TestNotificationServer.h"
+#include "background-task/ChannelRecord.h"
 #include "background-task/PushProtocol.h"
 #include "platform/AppData.h"
 #include "platform/CredentialStore.h"
@@ -75,8 +76,8 @@ private slots:
         QTemporaryDir config;
         QVERIFY(config.isValid());
         const auto customer = site->customer();
-        Platform::SettingsContainer(config.path() + QStringLiteral("/veltora/LocalSettings.json"))
-            .setValue(QStringLiteral("UserID"), customer.uid);
+        Platform::SettingsContainer shared(config.path() + QStringLiteral("/veltora/LocalSettings.json"));
+        shared.setValue(QStringLiteral("UserID"), customer.uid);
         Platform::KeychainCredentialStore keyring(std::chrono::seconds(20));
         const QString resource = Platform::CredentialStore::applicationResource();
         QVERIFY(QCoro::waitFor(keyring.Add(resource, customer.uid, customer.token)));
@@ -100,6 +101,8 @@ private slots:
         post(QStringLiteral("/client/main/add_channeluri.php"),
              Push::PushNotifications::registrationFields(customer.uid, QStringLiteral("D1"), true, endpoint, false,
                                                          QDateTime::currentDateTime()));
+        // What the application keeps once the site answered: replies may go out as this user.
+        BackgroundTaskComponent::ChannelRecord(shared).setRegistered({customer.uid, endpoint, true});
         // With nothing to wait for the agent ends; the next push starts it again.
         QVERIFY(Test::waitForNameOwner(bus, agentName, false));
 

@@ -225,7 +225,10 @@ private slots:
         QFETCH(Visibility, post);
         QFETCH(Visibility, edit);
         QFETCH(double, left);
+        // The comment's author is signed in: the server's flag and the depth decide.
+        Test::signIn(QStringLiteral("1001"), QStringLiteral("t"), UserType::Customer);
         CommentsSchema c;
+        c.setUserID(QStringLiteral("1001"));
         c.setComLevel(level);
         c.setItemType(itemType);
         c.setComCanEdit(canEdit);
@@ -234,6 +237,39 @@ private slots:
         QCOMPARE(c.postVis(), post);
         QCOMPARE(c.caneditVis(), edit);
         QCOMPARE(c.ComMargin(), (Thickness{left, 6, 0, 6}));
+    }
+
+    // The edit command of an editable comment follows who is signed in, also once it is shown.
+    void editCommandFollowsTheUser_data()
+    {
+        QTest::addColumn<int>("who"); // 0 nobody, 1 the author, 2 another customer, 3 a moderator
+        QTest::addColumn<Visibility>("visibility");
+        QTest::newRow("nobody") << 0 << Visibility::Collapsed;
+        QTest::newRow("the author") << 1 << Visibility::Visible;
+        QTest::newRow("another customer") << 2 << Visibility::Collapsed;
+        QTest::newRow("a moderator") << 3 << Visibility::Visible;
+    }
+
+    void editCommandFollowsTheUser()
+    {
+        QFETCH(int, who);
+        QFETCH(Visibility, visibility);
+        Test::signIn(QStringLiteral("1001"), QStringLiteral("t"), UserType::Customer);
+        CommentsSchema c;
+        c.setUserID(QStringLiteral("1001"));
+        c.setComCanEdit(1);
+        QCOMPARE(c.caneditVis(), Visibility::Visible);
+        QSignalSpy changed(&c, &CommentsSchema::caneditVisChanged);
+        if (who == 0)
+            Test::signOut();
+        else if (who == 2)
+            Test::signIn(QStringLiteral("1002"), QStringLiteral("t"), UserType::Customer);
+        else if (who == 3)
+            Test::signIn(QStringLiteral("1003"), QStringLiteral("t"), UserType::Moderator);
+        else
+            Test::signIn(QStringLiteral("1001"), QStringLiteral("t2"), UserType::Customer);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(c.caneditVis(), visibility);
     }
 
     void childValues()

@@ -1,3 +1,4 @@
+#include "KeyringSession.h"
 #include "TestEnvironment.h"
 #include "platform/CredentialStore.h"
 #include "platform/KeychainCredentialStore.h"
@@ -5,6 +6,8 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
 #include <QProcess>
 #include <QtTest>
 
@@ -22,6 +25,25 @@ bool secretServiceOnBus()
 QString testResource()
 {
     return QStringLiteral("veltora-test-%1").arg(QCoreApplication::applicationPid());
+}
+
+// The collections (their object paths) holding an item of resource and user name.
+QStringList collectionsHolding(const QString &resource, const QString &userName)
+{
+    qDBusRegisterMetaType<QMap<QString, QString>>();
+    qDBusRegisterMetaType<QList<QDBusObjectPath>>();
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+                                                       QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("SearchItems"));
+    const QMap<QString, QString> attributes{{QStringLiteral("server"), resource}, {QStringLiteral("user"), userName}};
+    call << QVariant::fromValue(attributes);
+    const QDBusMessage answer = QDBusConnection::sessionBus().call(call);
+    QStringList collections;
+    for (const QVariant &list : answer.arguments())
+        for (const QDBusObjectPath &item : qdbus_cast<QList<QDBusObjectPath>>(list)) {
+            const QString path = item.path();
+            collections.append(path.left(path.lastIndexOf(QLatin1Char('/'))));
+        }
+    return collections;
 }
 } // namespace
 
@@ -98,6 +120,53 @@ private slots:
             QVERIFY(f.open(QIODevice::ReadOnly));
             QVERIFY2(!f.readAll().contains("never-on-disk"), qPrintable(f.fileName()));
         }
+    }
+
+    // The Secret Services a session may have, each in a session bus of its own with a fresh
+    // gnome-keyring: where the password lands, and that it reads back and goes again.
+    void keyringKinds_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("collection"); // empty: nothing can be stored
+        using K = Veltora::Test::KeyringKind;
+        QTest::newRow(Veltora::Test::keyringKindName(K::Login)) << int(K::Login) << "/org/freedesktop/secrets/collection/login";
+        // Only the session collection takes new items there; it lasts as long as the session.
+        QTest::newRow(Veltora::Test::keyringKindName(K::NoDefaultCollection))
+            << int(K::NoDefaultCollection) << "/org/freedesktop/secrets/collection/session";
+        QTest::newRow(Veltora::Test::keyringKindName(K::LockedLogin))
+            << int(K::LockedLogin) << "/org/freedesktop/secrets/collection/session";
+        QTest::newRow(Veltora::Test::keyringKindName(K::NoSecretService)) << int(K::NoSecretService) << QString();
+    }
+    void keyringKinds()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, collection);
+        if (!Veltora::Test::isKeyringChild()) {
+            if (qEnvironmentVariableIsSet("VELTORA_CREDENTIALS_CHILD"))
+                QSKIP("child run");
+            const auto run = Veltora::Test::runInKeyringSession(
+                Veltora::Test::KeyringKind(kind), QStringLiteral("keyringKinds:%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+            QVERIFY2(run.passed("keyringKinds", QTest::currentDataTag()), run.output.constData());
+            return;
+        }
+        if (Veltora::Test::keyringChildKind() != Veltora::Test::KeyringKind(kind))
+            QSKIP("another keyring's row");
+        KeychainCredentialStore store(20s);
+        const QString resource = testResource();
+        const QString secret = QString::fromUtf8("токен::1&%");
+        const bool stored = !collection.isEmpty();
+        QCOMPARE(QCoro::waitFor(store.Add(resource, "42", secret)), stored);
+        QCOMPARE(QCoro::waitFor(store.Retrieve(resource, "42")), stored ? std::optional<QString>(secret) : std::optional<QString>());
+        if (!stored)
+            return;
+        QCOMPARE(collectionsHolding(resource, "42"), QStringList{collection});
+        // Add replaces, wherever the item is.
+        QVERIFY(QCoro::waitFor(store.Add(resource, "42", secret + "x")));
+        QCOMPARE(QCoro::waitFor(store.Retrieve(resource, "42")), std::optional<QString>(secret + "x"));
+        QCOMPARE(collectionsHolding(resource, "42").size(), 1);
+        QVERIFY(QCoro::waitFor(store.Remove(resource, "42")));
+        QCOMPARE(QCoro::waitFor(store.Retrieve(resource, "42")), std::optional<QString>());
+        QVERIFY(collectionsHolding(resource, "42").isEmpty());
     }
 
     void memoryStore()

@@ -78,7 +78,8 @@ private slots:
     // A multipart body reads back part by part, in order, whatever the data holds.
     void multipartReadsBack()
     {
-        const QByteArray binary("--\r\n\r\n--boundary\0\xff end", 26);
+        static const char raw[] = "--\r\n\r\n--boundary\0\xff end";
+        const QByteArray binary(raw, sizeof raw - 1);
         const QList<MultipartPart> parts{{"file0", "a.png", "image/png", binary},
                                          {"file1", "b\"\r\nX-Evil: 1.jpg", "image/jpeg", QByteArray("jpeg")},
                                          {"userid", QString(), {}, "1001"}};

@@ -1,12 +1,16 @@
 // Signing in through the real dialog, and the profile page (view, edit, save, log-out), against
 // the test server.
+#include "KeyringSession.h"
 #include "ShellHarness.h"
 #include "Views/Additions/AuthPage.h"
 #include "Views/UserProfile.h"
 #include "data/UserSettings.h"
 
+#include "platform/DialogAnswer.h"
 #include "platform/Http.h"
+#include "platform/KeychainCredentialStore.h"
 
+#include <QCoroSignal>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -25,6 +29,26 @@ const QString AuthTitle = QStringLiteral("Ошибка авторизации");
 const QString RequestFailed = QStringLiteral("Не удалось выполнить запрос, попробуйте еще раз");
 const QString BadPair = QStringLiteral("Не правильная пара логин/пароль");
 const QString Offline = QStringLiteral("Нет подключения к интернету");
+
+// A credential store whose Add answers only when the test lets it.
+class HeldStore : public Platform::MemoryCredentialStore
+{
+public:
+    QCoro::Task<bool> Add(QString resource, QString userName, QString password) override
+    {
+        ++adds;
+        if (hold)
+            co_await qCoro(&release, &Platform::DialogAnswer::answered);
+        const bool stored = co_await Platform::MemoryCredentialStore::Add(resource, userName, password);
+        ++answered;
+        co_return stored;
+    }
+    bool hold = false;
+    int adds = 0;
+    int answered = 0;
+    Platform::DialogAnswer release; // accept() lets a held Add answer
+
+};
 } // namespace
 
 class tst_Account : public QObject
@@ -35,8 +59,18 @@ class tst_Account : public QObject
 
     AuthPage *openDialog()
     {
-        // The menu's "Войти" entry (its pane may be folded at this width).
-        QMetaObject::invokeMethod(App::RootPage, "AccountPageButton_Click");
+        // The account area's "Войти", where the user finds it (a folded pane opens first).
+        if (!shell.clickNamed(QStringLiteral("AuthorisePageButton"))) {
+            if (!shell.clickNamed(QStringLiteral("PaneButton")))
+                return nullptr;
+            QQuickItem *button = nullptr;
+            (void)QTest::qWaitFor([&] {
+                button = shell.find(QStringLiteral("AuthorisePageButton"));
+                return button && button->isVisible();
+            }, Test::LoadTimeoutMs);
+            if (!shell.clickNamed(QStringLiteral("AuthorisePageButton")))
+                return nullptr;
+        }
         if (!QTest::qWaitFor([] { return AuthPage::current() && AuthPage::current()->isOpen(); }, Test::LoadTimeoutMs))
             return nullptr;
         // The dialog's opening transition ends before it takes clicks.
@@ -50,6 +84,23 @@ class tst_Account : public QObject
     {
         shell.find(QStringLiteral("txtUser"))->setProperty("text", user);
         shell.find(QStringLiteral("txtPassword"))->setProperty("text", password);
+    }
+    // Types into the dialog's two fields as a user does (they start empty).
+    bool enter(const QString &user, const QString &password)
+    {
+        return shell.typeInto(QStringLiteral("txtUser"), user) && shell.typeInto(QStringLiteral("txtPassword"), password)
+               && QTest::qWaitFor([&] { return fieldText(QStringLiteral("txtPassword")) == password; }, Test::LoadTimeoutMs)
+               && fieldText(QStringLiteral("txtUser")) == user;
+    }
+    QString fieldText(const QString &name) const
+    {
+        QQuickItem *field = shell.find(name);
+        return field ? field->property("text").toString() : QString();
+    }
+    // Waits until the client has had the login script's answer (or lost the connection).
+    bool loginAnswered(const QStringList &answeredPaths) const
+    {
+        return QTest::qWaitFor([&] { return answeredPaths.contains(LoginPath); }, Test::LoadTimeoutMs);
     }
     bool primaryEnabled() const
     {
@@ -118,7 +169,7 @@ private slots:
         AuthPage *dialog = openDialog();
         QVERIFY(dialog);
         QVERIFY(!primaryEnabled());
-        type(account.login, account.password);
+        QVERIFY(enter(account.login, account.password));
         QTRY_VERIFY(primaryEnabled());
         QVERIFY(shell.clickNamed(QStringLiteral("PrimaryButton")));
 
@@ -142,6 +193,7 @@ private slots:
         const auto logins = shell.site->server().journalFor(LoginPath);
         QCOMPARE(logins.size(), 1);
         QCOMPARE(logins.first().formNames(), QStringList({QStringLiteral("username"), QStringLiteral("password")}));
+        QCOMPARE(logins.first().formValue(QStringLiteral("username")), QString::fromLatin1(QUrl::toPercentEncoding(account.login)));
         QCOMPARE(logins.first().formValue(QStringLiteral("password")), QString::fromLatin1(QUrl::toPercentEncoding(account.password)));
         // The shell shows the new user's profile.
         QTRY_COMPARE(shell.frame()->SourcePageType(), QStringLiteral("UserProfile"));
@@ -196,7 +248,7 @@ private slots:
         QVERIFY(shell.start());
         AuthPage *dialog = openDialog();
         QVERIFY(dialog);
-        type(shell.site->server().customer().login, password);
+        QVERIFY(enter(shell.site->server().customer().login, password));
         QTRY_VERIFY(primaryEnabled());
         QVERIFY(shell.clickNamed(QStringLiteral("PrimaryButton")));
 
@@ -252,11 +304,13 @@ private slots:
         AuthPage *dialog = openDialog();
         QVERIFY(dialog);
         const auto account = shell.site->server().customer();
-        type(account.login, account.password);
+        QVERIFY(enter(account.login, account.password));
         QTRY_VERIFY(primaryEnabled());
         QVERIFY(shell.clickNamed(QStringLiteral("PrimaryButton")));
         QTRY_VERIFY(dialog->ProgressBarVisible());
         QVERIFY(!primaryEnabled());
+        // A second press of the real button does nothing either.
+        QVERIFY(!shell.clickNamed(QStringLiteral("PrimaryButton")));
         dialog->ContDial_PrimaryButtonClick(account.login, account.password);
         QTRY_VERIFY_WITH_TIMEOUT(App::RootPage->ProfilePageButtonVisible(), Test::LoadTimeoutMs);
         QCOMPARE(shell.site->server().journalFor(LoginPath).size(), 1);
@@ -268,12 +322,227 @@ private slots:
     {
         QVERIFY(shell.start());
         QVERIFY(openDialog());
-        type(QStringLiteral("ivan"), QStringLiteral("p"));
+        QVERIFY(enter(QStringLiteral("ivan"), QStringLiteral("p")));
         QVERIFY(shell.clickNamed(QStringLiteral("SecondaryButton")));
         QTRY_VERIFY(!AuthPage::current());
         QVERIFY(shell.site->server().journalFor(LoginPath).isEmpty());
         expectNobodySignedIn();
         QCOMPARE(shell.frame()->SourcePageType(), QStringLiteral("NewsList"));
+    }
+
+    // What the user typed reaches the script encoded twice, the user name like the password.
+    void typedValuesEncodedTwice_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("Cyrillic, & and %") << QStringLiteral("Иван&Ко 100%") << QStringLiteral("пароль&%=+#");
+        QTest::newRow("Latin signs") << QStringLiteral("a+b=c;d") << QStringLiteral("x%20y&z");
+    }
+    void typedValuesEncodedTwice()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QVERIFY(shell.start());
+        QVERIFY(openDialog());
+        QVERIFY(enter(user, password));
+        QVERIFY(shell.clickNamed(QStringLiteral("PrimaryButton")));
+        // No such account: the server says so.
+        QTRY_COMPARE_WITH_TIMEOUT(shell.dialogs->shown.size(), 1, Test::LoadTimeoutMs);
+        QCOMPARE(shell.dialogs->shown.first().Title, AuthTitle);
+        const auto logins = shell.site->server().journalFor(LoginPath);
+        QCOMPARE(logins.size(), 1);
+        QCOMPARE(logins.first().formValue(QStringLiteral("username")), QString::fromLatin1(QUrl::toPercentEncoding(user)));
+        QCOMPARE(logins.first().formValue(QStringLiteral("password")), QString::fromLatin1(QUrl::toPercentEncoding(password)));
+        expectNobodySignedIn();
+    }
+
+    // Cancelling while the attempt runs ends it: the late answer signs nobody in and stores
+    // nothing, now or at the next start.
+    void cancelDuringTheAttempt_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::addColumn<bool>("duringStore");
+        QTest::newRow("cancel button, waiting for the server") << false << false;
+        QTest::newRow("Escape, waiting for the server") << true << false;
+        QTest::newRow("cancel button, while the password is stored") << false << true;
+    }
+    void cancelDuringTheAttempt()
+    {
+        QFETCH(bool, escape);
+        QFETCH(bool, duringStore);
+        auto store = std::make_shared<HeldStore>();
+        store->hold = duringStore;
+        Platform::CredentialStore::setInstance(store);
+        if (!duringStore)
+            shell.site->server().setFault(LoginPath, DevServerFault::delay(4000));
+        QStringList answeredPaths;
+        connect(Platform::Http::manager(), &QNetworkAccessManager::finished, this,
+                [&answeredPaths](QNetworkReply *reply) { answeredPaths.append(reply->url().path()); });
+        QVERIFY(shell.start());
+        AuthPage *dialog = openDialog();
+        QVERIFY(dialog);
+        const auto account = shell.site->server().customer();
+        QVERIFY(enter(account.login, account.password));
+        QVERIFY(shell.clickNamed(QStringLiteral("PrimaryButton")));
+        QTRY_VERIFY(dialog->ProgressBarVisible());
+        if (duringStore) {
+            QTRY_COMPARE_WITH_TIMEOUT(store->adds, 1, Test::LoadTimeoutMs);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(shell.site->server().journalFor(LoginPath).size(), 1, Test::LoadTimeoutMs);
+            QVERIFY(!answeredPaths.contains(LoginPath));
+        }
+        if (escape)
+            shell.press(Qt::Key_Escape);
+        else
+            QVERIFY(shell.clickNamed(QStringLiteral("SecondaryButton")));
+        QTRY_VERIFY(!AuthPage::current());
+        QVERIFY(loginAnswered(answeredPaths));
+        if (duringStore)
+            store->release.accept();
+        // The attempt's end: the store answered (and what it kept was taken back).
+        QTRY_COMPARE_WITH_TIMEOUT(store->answered, store->adds, Test::LoadTimeoutMs);
+        QTRY_COMPARE(store->count(), 0);
+        disconnect(Platform::Http::manager(), &QNetworkAccessManager::finished, this, nullptr);
+
+        QVERIFY(!Data::AppGlobals::Current().CurrentUser());
+        QVERIFY(storedRecord().isEmpty());
+        QVERIFY(App::RootPage->AuthorisePageButtonVisible());
+        QVERIFY(!App::RootPage->ProfilePageButtonVisible());
+        QCOMPARE(shell.frame()->SourcePageType(), QStringLiteral("NewsList"));
+        QVERIFY(shell.dialogs->shown.isEmpty());
+        // The next start is signed out too.
+        shell.stopApp();
+        QVERIFY(shell.start());
+        QVERIFY(!Data::AppGlobals::Current().CurrentUser());
+        QTRY_VERIFY(App::RootPage->AuthorisePageButtonVisible());
+        QVERIFY(shell.dialogs->shown.isEmpty());
+    }
+
+    // A credential store that keeps nothing: the session works for this run, the user is told
+    // once, and the next start is plainly signed out (no user who only looks signed in).
+    void passwordNotKept()
+    {
+        shell.env->credentials().setAvailable(false);
+        QVERIFY(shell.start());
+        QVERIFY(openDialog());
+        const auto account = shell.site->server().customer();
+        QVERIFY(enter(account.login, account.password));
+        QVERIFY(shell.clickNamed(QStringLiteral("PrimaryButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(App::RootPage->ProfilePageButtonVisible(), Test::LoadTimeoutMs);
+        QTRY_VERIFY(!AuthPage::current());
+        const auto user = Data::AppGlobals::Current().CurrentUser();
+        QVERIFY(user);
+        QCOMPARE(user->Password, account.token);
+        QTRY_COMPARE(shell.dialogs->shown.size(), 1);
+        QCOMPARE(shell.dialogs->shown.first().Content, AuthPage::passwordNotKeptText());
+        QCOMPARE(shell.dialogs->shown.first().Labels, QStringList{QStringLiteral("OK")});
+        QVERIFY(storedRecord().isEmpty());
+        QTRY_COMPARE(shell.frame()->SourcePageType(), QStringLiteral("UserProfile"));
+
+        shell.stopApp();
+        shell.env->credentials().setAvailable(true);
+        QVERIFY(shell.start());
+        QVERIFY(!Data::AppGlobals::Current().CurrentUser());
+        QTRY_VERIFY(App::RootPage->AuthorisePageButtonVisible());
+        QCOMPARE(shell.dialogs->shown.size(), 1);
+    }
+
+    // A stored user whose password cannot be read (no entry, a locked or absent keyring) starts
+    // signed out with one notice that offers the sign-in.
+    void unreadablePasswordStartsSignedOut_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("signInOpens");
+        QTest::newRow("Войти") << 0 << true;
+        QTest::newRow("Позже") << 1 << false;
+    }
+    void unreadablePasswordStartsSignedOut()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, signInOpens);
+        const auto account = shell.site->server().customer();
+        shell.storeSignedIn(account);
+        shell.env->credentials().clear();
+        shell.dialogs->answers = {answer};
+        QVERIFY(shell.start());
+        QTRY_COMPARE(shell.dialogs->shown.size(), 1);
+        const auto &notice = shell.dialogs->shown.first();
+        QCOMPARE(notice.Content, App::passwordUnreadableText());
+        QVERIFY(!notice.Content.contains(QLatin1Char('\n')));
+        QCOMPARE(notice.Labels, QStringList({QStringLiteral("Войти"), QStringLiteral("Позже")}));
+        QVERIFY(!Data::AppGlobals::Current().CurrentUser());
+        QVERIFY(App::RootPage->AuthorisePageButtonVisible());
+        QVERIFY(!App::RootPage->ProfilePageButtonVisible());
+        QVERIFY(storedRecord().isEmpty());
+        QVERIFY(!Data::UserSettings::Contains(QStringLiteral("UserID")));
+        if (signInOpens) {
+            QTRY_VERIFY_WITH_TIMEOUT(AuthPage::current() && AuthPage::current()->isOpen(), Test::LoadTimeoutMs);
+            QVERIFY(enter(account.login, account.password));
+            QVERIFY(shell.clickNamed(QStringLiteral("PrimaryButton")));
+            QTRY_VERIFY_WITH_TIMEOUT(App::RootPage->ProfilePageButtonVisible(), Test::LoadTimeoutMs);
+            QCOMPARE(shell.env->credentials().peek(Platform::CredentialStore::applicationResource(), account.uid),
+                     std::optional<QString>(account.token));
+        } else {
+            QVERIFY(!AuthPage::current());
+        }
+        // The next start asks nothing more.
+        shell.stopApp();
+        QVERIFY(shell.start());
+        QCOMPARE(shell.dialogs->shown.size(), 1);
+        QCOMPARE(Data::AppGlobals::Current().CurrentUser().has_value(), signInOpens);
+    }
+
+    // Against the session's real gnome-keyring (each row in a session bus of its own): the
+    // password lands wherever the Secret Service takes it, and the next start is signed in; with
+    // no Secret Service the user is told and the next start is signed out.
+    void signInWithTheSessionKeyring_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("kept");
+        using K = Test::KeyringKind;
+        QTest::newRow(Test::keyringKindName(K::Login)) << int(K::Login) << true;
+        QTest::newRow(Test::keyringKindName(K::NoDefaultCollection)) << int(K::NoDefaultCollection) << true;
+        QTest::newRow(Test::keyringKindName(K::NoSecretService)) << int(K::NoSecretService) << false;
+    }
+    void signInWithTheSessionKeyring()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, kept);
+        if (!Test::isKeyringChild()) {
+            const auto run = Test::runInKeyringSession(Test::KeyringKind(kind),
+                                                       QStringLiteral("signInWithTheSessionKeyring:%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+            QVERIFY2(run.passed("signInWithTheSessionKeyring", QTest::currentDataTag()), run.output.constData());
+            return;
+        }
+        if (Test::keyringChildKind() != Test::KeyringKind(kind))
+            QSKIP("another keyring's row");
+        Platform::CredentialStore::setInstance(std::make_shared<Platform::KeychainCredentialStore>(std::chrono::seconds(20)));
+        const auto account = shell.site->server().customer();
+        QVERIFY(shell.start());
+        QVERIFY(openDialog());
+        QVERIFY(enter(account.login, account.password));
+        QVERIFY(shell.clickNamed(QStringLiteral("PrimaryButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(App::RootPage->ProfilePageButtonVisible(), Test::LoadTimeoutMs);
+        QTRY_COMPARE(shell.frame()->SourcePageType(), QStringLiteral("UserProfile"));
+        if (kept) {
+            QVERIFY(shell.dialogs->shown.isEmpty());
+        } else {
+            QTRY_COMPARE(shell.dialogs->shown.size(), 1);
+            QCOMPARE(shell.dialogs->shown.first().Content, AuthPage::passwordNotKeptText());
+        }
+        shell.stopApp();
+        QVERIFY(shell.start());
+        if (kept) {
+            QTRY_VERIFY_WITH_TIMEOUT(App::RootPage->ProfilePageButtonVisible(), Test::LoadTimeoutMs);
+            QCOMPARE(Data::AppGlobals::Current().CurrentUser()->Password, account.token);
+            QCOMPARE(shell.dialogs->shown.size(), 0);
+            // Signing out takes it out of the keyring again.
+            QVERIFY(QCoro::waitFor(Platform::CredentialStore::instance().Remove(Platform::CredentialStore::applicationResource(), account.uid)));
+        } else {
+            QVERIFY(!Data::AppGlobals::Current().CurrentUser());
+            QTRY_VERIFY(App::RootPage->AuthorisePageButtonVisible());
+            QCOMPARE(shell.dialogs->shown.size(), 1);
+        }
     }
 
     void linksOpenTheSite_data()

@@ -37,7 +37,7 @@ class tst_ArticleBody : public QObject
     Q_OBJECT
     Test::ShellHarness shell;
 
-    // The test server's first article with a body of our own, answered to its next request.
+    // The test server's first article with a body of our own, answered to every feed or article request.
     QString serveOwnBody()
     {
         const QString pid = shell.site->server().articleIds().first();
@@ -62,8 +62,9 @@ class tst_ArticleBody : public QObject
                                               attachment(video, 480, 360)});
         products.replace(0, post);
         root.insert("products", products);
+        // Every request, not the next: a wide feed may still be asking for its next page.
         shell.site->server().setFault("/client/main/get_all.php",
-                                      DevServerFault::rawBody(QJsonDocument(root).toJson(QJsonDocument::Compact)));
+                                      DevServerFault::rawBody(QJsonDocument(root).toJson(QJsonDocument::Compact), -1));
         return pid;
     }
 

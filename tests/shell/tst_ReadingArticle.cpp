@@ -1,7 +1,11 @@
 // The article page in the real shell against the test server: opened from the feed in both
 // layouts, its comments, the reply path, the layout switch, and the way back.
+#include "ArticlePage.h"
 #include "ShellHarness.h"
+#include "Controls/FUtils.h"
 #include "Views/ArticleDetail/ArticleDetail.h"
+#include "Views/ArticleDetail/ArticleTexts.h"
+#include "platform/BackNavigation.h"
 #include "framework/ListViewExtensions.h"
 #include "framework/WindowBounds.h"
 
@@ -12,6 +16,9 @@
 using namespace Veltora;
 using Views::App;
 using Views::ArticleDetail;
+namespace Texts = Views::ArticleTexts;
+
+Q_DECLARE_METATYPE(DevServerFault)
 
 class tst_ReadingArticle : public QObject
 {
@@ -84,6 +91,7 @@ private slots:
     }
     void cleanup()
     {
+        Controls::FUtils::setTimeoutForTests(std::chrono::milliseconds(0));
         Controls::WindowBounds::setForTests(std::nullopt);
         shell.tearDown();
     }
@@ -375,6 +383,184 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(page->Model()->PostModel()->SelectedItem(), Test::LoadTimeoutMs);
         QVERIFY(!page->ArticleFailed());
         QVERIFY(!page->CommentsFailed());
+    }
+
+    // The jumps between a reply and the comment it answers move the list to that comment.
+    void jumpsMoveTheList()
+    {
+        Controls::WindowBounds::setForTests(QRectF(0, 0, 1400, 600));
+        QVERIFY(shell.start(1400, 600));
+        const QString pid = longestArticle();
+        open(pid);
+        ArticleDetail *page = settled(pid);
+        QVERIFY(page);
+        const auto comments = page->Model()->CommentsModel()->CommentsList();
+        QTRY_COMPARE(Controls::ListViewExtensions::itemCount(page->commentsList()), int(comments.size()));
+        // The reply farthest below the comment it answers.
+        int reply = -1;
+        int parent = -1;
+        for (int i = 0; i < comments.size(); ++i)
+            for (int j = 0; j < i; ++j)
+                if (!comments.at(i)->ComParent().isEmpty() && comments.at(j)->ComID() == comments.at(i)->ComParent()
+                    && i - j > reply - parent) {
+                    reply = i;
+                    parent = j;
+                }
+        QVERIFY(reply > 0);
+        const QString replyRow = QStringLiteral("ArticleComment%1").arg(reply);
+        const QString parentRow = QStringLiteral("ArticleComment%1").arg(parent);
+        QQuickItem *list = page->commentsList();
+        QMetaObject::invokeMethod(Controls::ListViewExtensions::scrollViewer(list), "positionViewAtIndex", Q_ARG(int, reply),
+                                  Q_ARG(int, 2 /* ListView.End */));
+        QTRY_VERIFY(Test::ArticlePage::rowInView(list, replyRow));
+        QVERIFY2(!Test::ArticlePage::rowInView(list, parentRow), "the answered comment must start out of view");
+
+        QQuickItem *up = Test::ArticlePage::findIn(Test::ArticlePage::rowInView(list, replyRow), QStringLiteral("GoToParent"));
+        QTRY_VERIFY(Test::ArticlePage::wholeInView(list, up) && Test::ArticlePage::still(list));
+        // The button's own click, as its press would give it: a mouse press does not reach a row
+        // that lies past the list's content box once the list's origin has moved (see the note).
+        QVERIFY(QMetaObject::invokeMethod(up, "clicked"));
+        QTRY_VERIFY_WITH_TIMEOUT(Test::ArticlePage::rowInView(list, parentRow), Test::LoadTimeoutMs);
+        QQuickItem *back = Test::ArticlePage::findIn(Test::ArticlePage::rowInView(list, parentRow), QStringLiteral("GoToChild"));
+        QVERIFY(back);
+        QTRY_COMPARE(back->opacity(), 1.0);
+        QTRY_VERIFY(Test::ArticlePage::wholeInView(list, back) && Test::ArticlePage::still(list));
+        QVERIFY(!Test::ArticlePage::rowInView(list, replyRow));
+
+        QVERIFY(QMetaObject::invokeMethod(back, "clicked"));
+        QTRY_VERIFY_WITH_TIMEOUT(Test::ArticlePage::rowInView(list, replyRow), Test::LoadTimeoutMs);
+        QTRY_COMPARE(comments.at(parent)->childOp(), 0.0);
+    }
+
+    // Signed in, the article bar's favourite button shows the state the feed's record brought
+    // and then what the server says when asked; a failed check keeps the record's.
+    void favouriteStateOnOpening_data()
+    {
+        QTest::addColumn<bool>("inFeed");
+        QTest::addColumn<bool>("checkAnswers");
+        QTest::addColumn<DevServerFault>("check");
+        QTest::addColumn<bool>("favourite");
+        QTest::newRow("a favourite, the server agrees") << true << false << DevServerFault{} << true;
+        QTest::newRow("no favourite, the server agrees") << false << false << DevServerFault{} << false;
+        QTest::newRow("a favourite, the check fails") << true << true << DevServerFault::httpStatus(500) << true;
+        QTest::newRow("no favourite, the check fails") << false << true << DevServerFault::httpStatus(500) << false;
+        QTest::newRow("no favourite in the feed, the server says it is") << false << true << DevServerFault::rawBody("1") << true;
+        QTest::newRow("a favourite in the feed, the server says it is not") << true << true << DevServerFault::rawBody("0") << false;
+    }
+    void favouriteStateOnOpening()
+    {
+        QFETCH(bool, inFeed);
+        QFETCH(bool, checkAnswers);
+        QFETCH(DevServerFault, check);
+        QFETCH(bool, favourite);
+        shell.signIn();
+        QVERIFY(shell.start());
+        const QStringList favourites = shell.site->server().favoriteIds(shell.site->server().customer().uid);
+        int row = 0;
+        while (shell.feedArticle(row) && favourites.contains(shell.feedArticle(row)->PID()) != inFeed)
+            ++row;
+        Data::NewsSchema *record = shell.feedArticle(row);
+        QVERIFY(record);
+        QCOMPARE(record->InFavs(), inFeed ? QStringLiteral("1") : QStringLiteral("0"));
+        const QString path = QStringLiteral("/client/main/process_favorites.php");
+        if (checkAnswers)
+            shell.site->server().setFault(path, check);
+        shell.site->server().clearJournal();
+        shell.newsPage()->OnItemSelectionChanged(record);
+        ArticleDetail *page = settled(record->PID());
+        QVERIFY(page);
+        QCOMPARE(requestsFor(path, QStringLiteral("type"), QStringLiteral("checkid")), 1);
+        const QString label = favourite ? Texts::RemoveFavoriteLabel : Texts::AddFavoriteLabel;
+        QTRY_COMPARE(Test::ArticlePage::shownBar(shell, QStringLiteral("cb")).value(0), label);
+        QCOMPARE(page->cb()->PrimaryCommands().first()->Glyph(), favourite ? 0xE007 : 0xE0A5);
+        QCOMPARE(page->Model()->PostModel()->SelectedItem()->InFavs(), favourite ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+
+    // A link of the article whose page was left while the server looked the link up opens
+    // nothing: neither the article it names nor the browser.
+    void linkOfAPageLeftOpensNothing_data()
+    {
+        QTest::addColumn<QString>("pid");
+        QTest::addColumn<QString>("part");
+        QTest::newRow("link to an article") << "5193" << "5200";
+        QTest::newRow("link to a comment") << "5179" << "?comment=90007";
+        QTest::newRow("link the server never answers") << "5179" << "#comment-90007";
+    }
+    void linkOfAPageLeftOpensNothing()
+    {
+        QFETCH(QString, pid);
+        QFETCH(QString, part);
+        QVERIFY(shell.start());
+        open(pid);
+        ArticleDetail *page = settled(pid);
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->postItem()->property("Rendering").toBool(), Test::LoadTimeoutMs);
+        const auto at = Test::ArticlePage::linkInArticle(page->postItem(), part);
+        QVERIFY(at);
+        const QString resolver = QStringLiteral("/client/utils/get_link.php");
+        // The answer comes late, or never: then the browser would take over once the wait ends.
+        const bool never = part.startsWith(u'#');
+        if (never)
+            Controls::FUtils::setTimeoutForTests(std::chrono::milliseconds(3000));
+        shell.site->server().setFault(resolver, never ? DevServerFault::stall(1) : DevServerFault::delay(3000));
+        Test::AnswersSeen answered(resolver);
+        shell.site->server().clearJournal();
+        QVERIFY(Test::ArticlePage::clickAt(shell, *at));
+        QTRY_COMPARE(shell.site->server().journalFor(resolver).size(), 1);
+        QCOMPARE(answered.count, 0);
+        QCOMPARE(page->Model()->PostModel()->ProgressBarVisibility(), Data::Visibility::Visible);
+        // Back to the feed before the answer.
+        QVERIFY(Platform::SystemNavigationManager::instance().RequestBack());
+        QTRY_COMPARE(Test::ShellHarness::frame()->SourcePageType(), QStringLiteral("NewsList"));
+        QTRY_COMPARE_WITH_TIMEOUT(answered.count, 1, Test::LoadTimeoutMs);
+        QVERIFY(Test::ArticlePage::drainEvents());
+        QCOMPARE(Test::ShellHarness::frame()->SourcePageType(), QStringLiteral("NewsList"));
+        QVERIFY(!article());
+        QVERIFY(shell.env->launchedUris().isEmpty());
+        QVERIFY(shell.site->server().journalFor(QStringLiteral("/client/main/get_all.php")).isEmpty());
+    }
+
+    // What the link resolver answers for a comment link decides where it opens.
+    void commentLinkAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("answer"); // empty: the server's own
+        QTest::addColumn<bool>("inTheApp");
+        QTest::newRow("the comment's article") << QByteArray() << true;
+        QTest::newRow("a comment without its id") << QByteArray(R"({"success":1,"type":"comment","forum_id":"","forum_title":"","topic_id":"","topic_title":"","reply_id":"","post_id":"5200","comment_id":""})")
+                                                  << false;
+        QTest::newRow("a comment without its article") << QByteArray(R"({"success":1,"type":"comment","post_id":"","comment_id":"90007"})")
+                                                       << false;
+        QTest::newRow("not resolved") << QByteArray(R"({"success":0,"type":"comment","post_id":"5200","comment_id":"90007"})")
+                                      << false;
+    }
+    void commentLinkAnswers()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, inTheApp);
+        QVERIFY(shell.start());
+        const QString pid = QStringLiteral("5179");
+        open(pid);
+        ArticleDetail *page = settled(pid);
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->postItem()->property("Rendering").toBool(), Test::LoadTimeoutMs);
+        const auto at = Test::ArticlePage::linkInArticle(page->postItem(), QStringLiteral("?comment=90007"));
+        QVERIFY(at);
+        const QString resolver = QStringLiteral("/client/utils/get_link.php");
+        if (!answer.isEmpty())
+            shell.site->server().setFault(resolver, DevServerFault::rawBody(answer));
+        QVERIFY(Test::ArticlePage::clickAt(shell, *at));
+        QTRY_COMPARE(shell.site->server().journalFor(resolver).size(), 1);
+        if (inTheApp) {
+            ArticleDetail *next = settled(QStringLiteral("5200"));
+            QVERIFY(next);
+            QCOMPARE(next->cid(), QStringLiteral("90007"));
+            QVERIFY(shell.env->launchedUris().isEmpty());
+            return;
+        }
+        QTRY_COMPARE(shell.env->launchedUris(), QStringList{shell.site->url(QStringLiteral("/?comment=90007"))});
+        QVERIFY(Test::ArticlePage::drainEvents());
+        QCOMPARE(article(), page);
+        QCOMPARE(page->Model()->PostModel()->ProgressBarVisibility(), Data::Visibility::Collapsed);
     }
 };
 

@@ -137,8 +137,8 @@ private slots:
         QVERIFY(page);
         auto *personal = choose<Views::PersonalizationPage>(page, QStringLiteral("PersonalizationPage"));
         QVERIFY(personal);
-        // The system's theme: neither button is checked.
-        QVERIFY(!personal->LightChecked() && !personal->DarkChecked());
+        // Nothing chosen yet: the theme in effect, the system's (light offscreen), shows checked.
+        QVERIFY(personal->LightChecked() && !personal->DarkChecked());
         QVERIFY(shell.clickNamed(dark ? QStringLiteral("DarkTheme") : QStringLiteral("LightTheme")));
         QTRY_COMPARE(personal->DarkChecked(), dark);
         QCOMPARE(personal->LightChecked(), !dark);

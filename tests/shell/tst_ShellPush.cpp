@@ -6,6 +6,7 @@
 #include "SignIn.h"
 #include "TestDistributor.h"
 #include "TestNotificationServer.h"
+#include "background-task/ChannelRecord.h"
 #include "background-task/PushAgent.h"
 #include "data/UserSettings.h"
 #include "platform/Activation.h"
@@ -160,6 +161,47 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(notifications.closedByClient(), QList<uint>{notifications.shown().constLast().id},
                                   Test::LoadTimeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(registrations().size(), 2, Test::LoadTimeoutMs);
+    }
+
+    // A sign-out made offline through the profile: the site goes on sending the user's replies,
+    // which come without a reply box; once the connection returns the unregistration goes out,
+    // and a restart sends it no more.
+    void offlineSignOutUnregistersLater()
+    {
+        Test::TestNotificationServer notifications;
+        QVERIFY(notifications.ok());
+        shell.signIn();
+        QVERIFY(shell.start());
+        const QString uid = shell.site->server().customer().uid;
+        QTRY_COMPARE_WITH_TIMEOUT(registrations(), QStringList{uid + QStringLiteral(" setrep=false unreg=false")},
+                                  Test::LoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(BackgroundTaskComponent::ChannelRecord().registered().has_value(), Test::LoadTimeoutMs);
+        QVERIFY(shell.clickNamed(QStringLiteral("ProfilePageButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(shell.find(QStringLiteral("LogoutButton")) && shell.find(QStringLiteral("LogoutButton"))->isVisible(),
+                                 Test::LoadTimeoutMs);
+        Test::ShellHarness::goOffline();
+        QVERIFY(shell.clickNamed(QStringLiteral("LogoutButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(App::RootPage->AuthorisePageButtonVisible(), Test::LoadTimeoutMs);
+        QCOMPARE(registrations().size(), 1);
+
+        distributor->deliver("<toast launch=\"action=gotocomment&amp;postid=5&amp;commentid=7\"><visual><binding>"
+                             "<text>Новый ответ</text><text>текст</text></binding></visual></toast>");
+        QTRY_COMPARE_WITH_TIMEOUT(notifications.shown().size(), 1, Test::LoadTimeoutMs);
+        QVERIFY(!notifications.shown().constFirst().hasAction(QStringLiteral("inline-reply")));
+        QVERIFY(notifications.shown().constFirst().hasAction(QStringLiteral("default")));
+
+        Platform::ConnectionStatus::setForTests(
+            std::optional<std::optional<Platform::ConnectivityLevel>>(Platform::ConnectivityLevel::InternetAccess));
+        QTRY_COMPARE_WITH_TIMEOUT(registrations(), (QStringList{uid + QStringLiteral(" setrep=false unreg=false"),
+                                                                uid + QStringLiteral(" setrep=false unreg=true")}),
+                                  Test::LoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(BackgroundTaskComponent::ChannelRecord().pendingUnregistrations().isEmpty(),
+                                 Test::LoadTimeoutMs);
+
+        shell.stopApp();
+        QVERIFY(shell.start());
+        QTRY_VERIFY_WITH_TIMEOUT(Push::PushNotifications::Current().isInitialized(), Test::LoadTimeoutMs);
+        QCOMPARE(registrations().size(), 2);
     }
 };
 

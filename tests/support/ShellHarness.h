@@ -183,24 +183,7 @@ public:
     QQuickItem *find(const QString &name) const { return app && app->window() ? findInWindow(name) : nullptr; }
 
     // Clicks a named item where a user would; false when it is not shown or not enabled.
-    bool clickNamed(const QString &name) const
-    {
-        QQuickItem *item = find(name);
-        if (!item || !item->isVisible() || !item->isEnabled())
-            return false;
-        // The next frame lays out what changed, so the item is where the user sees it.
-        QSignalSpy drawn(window(), &QQuickWindow::frameSwapped);
-        window()->update();
-        if (!drawn.wait(LoadTimeoutMs))
-            return false;
-        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-        // Two clicks in a row are two single clicks, not a double click.
-        QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
-        QTest::mouseMove(window(), centre);
-        QTest::mousePress(window(), Qt::LeftButton, {}, centre);
-        QTest::mouseRelease(window(), Qt::LeftButton, {}, centre);
-        return true;
-    }
+    bool clickNamed(const QString &name) const { return clickItem(find(name)); }
 
     // Types into a named text field as a user would: a click to focus it, then the keys.
     // False when the field is not shown, not enabled or does not take the focus.
@@ -237,6 +220,26 @@ public:
         const QString dir = here.filePath(QStringLiteral("screenshots"));
         QDir().mkpath(dir);
         return shot.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    // Clicks an item (a named one, or one of Qt's own dialogs, which has no names of ours) where a
+    // user would; false when it is not shown or not enabled.
+    bool clickItem(QQuickItem *item) const
+    {
+        if (!item || !item->isVisible() || !item->isEnabled())
+            return false;
+        // The next frame lays out what changed, so the item is where the user sees it.
+        QSignalSpy drawn(window(), &QQuickWindow::frameSwapped);
+        window()->update();
+        if (!drawn.wait(LoadTimeoutMs))
+            return false;
+        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        // Two clicks in a row are two single clicks, not a double click.
+        QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
+        QTest::mouseMove(window(), centre);
+        QTest::mousePress(window(), Qt::LeftButton, {}, centre);
+        QTest::mouseRelease(window(), Qt::LeftButton, {}, centre);
+        return true;
     }
 };
 

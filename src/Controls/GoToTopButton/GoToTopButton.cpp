@@ -106,9 +106,22 @@ void GoToTopButton::_sv_LayoutUpdated()
     else if (QQuickWindow *window = _sv->window())
         h = window->height();
     const double target = targetOpacity(ListViewExtensions::GetVerticalOffset(_sv), h);
-    if (qFuzzyCompare(m_layoutRoot->opacity() + 1.0, target + 1.0) && !m_layoutRoot->property("fading").toBool())
+    fadeTo(target);
+}
+
+void GoToTopButton::fadeTo(double target)
+{
+    // A fade already on its way there goes on: restarting it at every scroll step would keep it
+    // (and the window's frames) running for as long as the list moves.
+    const bool fading = m_fade && m_fade->state() == QAbstractAnimation::Running;
+    if (fading && qFuzzyCompare(m_fadeTarget + 1.0, target + 1.0))
+        return;
+    if (fading)
+        m_fade->stop();
+    if (qFuzzyCompare(m_layoutRoot->opacity() + 1.0, target + 1.0))
         return; // already there: nothing to animate
-    AnimationUtil::Animate(m_layoutRoot, QStringLiteral("Opacity"), 350, m_layoutRoot->opacity(), target);
+    m_fadeTarget = target;
+    m_fade = AnimationUtil::Animate(m_layoutRoot, QStringLiteral("Opacity"), 350, m_layoutRoot->opacity(), target);
 }
 
 void GoToTopButton::GoToTop()
@@ -122,7 +135,7 @@ void GoToTopButton::GoToTop()
         if (!self || !target)
             return;
         if (self->m_layoutRoot)
-            AnimationUtil::Animate(self->m_layoutRoot, QStringLiteral("Opacity"), 350, self->m_layoutRoot->opacity(), 0.0);
+            self->fadeTo(0.0);
         ListViewExtensions::SetVerticalOffsetAsync(target, 0.0, false);
     });
 }

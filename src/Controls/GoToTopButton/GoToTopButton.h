@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractAnimation>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -43,12 +44,16 @@ private:
     void OnUiElementPropertyChanged();
     void ProcessList(QQuickItem *element);
     void detach();
+    void fadeTo(double target);
 
     QPointer<QQuickItem> m_uiElement;
     QPointer<QQuickItem> m_layoutRoot;
     QPointer<QQuickItem> _sv;
     QMetaObject::Connection m_layoutConnection;
     QMetaObject::Connection m_heightConnection;
+    // The last fade (it deletes itself once stopped) and where it goes.
+    QPointer<QAbstractAnimation> m_fade;
+    double m_fadeTarget = 0;
 };
 
 } // namespace Veltora::Controls

@@ -182,11 +182,22 @@ Item {
             anchors.right: parent.right
             height: 48
             visible: viewer ? viewer.InfoVisible : false
+            // The same dark backing as the command bar: the count reads over any picture.
+            Rectangle {
+                objectName: "CurrentIndexBackground"
+                anchors.centerIn: parent
+                width: currentIndex.implicitWidth + 24
+                height: currentIndex.implicitHeight + 8
+                radius: 4
+                color: Theme.ViewerBarColor
+                opacity: viewer ? viewer.CommandBarOpacity : 1
+                visible: currentIndex.text.length > 0
+            }
             Text {
                 id: currentIndex
                 objectName: "CurrentIndex"
                 anchors.centerIn: parent
-                color: "white"
+                color: Theme.ViewerForegroundColor
                 font.pixelSize: 18
                 text: viewer ? viewer.CurrentIndexText : ""
             }
@@ -200,6 +211,12 @@ Item {
             anchors.bottom: parent.bottom
             visible: viewer ? viewer.CommandBarVisible : false
             opacity: viewer ? viewer.CommandBarOpacity : 1
+            // Dark in both themes: its labels read over any picture below it.
+            background: Rectangle {
+                objectName: "CommandBarBackground"
+                implicitHeight: 48
+                color: Theme.ViewerBarColor
+            }
             Row {
                 anchors.right: parent.right
                 Repeater {
@@ -219,7 +236,7 @@ Item {
                                 objectName: "glyph"
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 glyph: command.modelData.glyph.charCodeAt(0)
-                                color: "white"
+                                color: Theme.ViewerForegroundColor
                                 implicitWidth: 20
                                 implicitHeight: 20
                             }
@@ -228,7 +245,7 @@ Item {
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 visible: !viewer.CommandBarMinimal
                                 text: command.text
-                                color: "white"
+                                color: Theme.ViewerForegroundColor
                                 font.pixelSize: 12
                             }
                         }

@@ -30,7 +30,15 @@ void ViewerAnimator::setInstance(ViewerAnimator *animator)
 
 void PropertyViewerAnimator::start(const QList<ViewerAnimation> &batch, std::function<void()> done)
 {
-    auto *group = new QParallelAnimationGroup;
+    // Owned by what it moves: a viewer closed (or an application ended) mid-animation takes it along.
+    QObject *owner = nullptr;
+    for (const ViewerAnimation &a : batch) {
+        if (a.target) {
+            owner = a.target;
+            break;
+        }
+    }
+    auto *group = new QParallelAnimationGroup(owner);
     for (const ViewerAnimation &a : batch) {
         if (!a.target)
             continue;

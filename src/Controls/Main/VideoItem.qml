@@ -105,7 +105,7 @@ VideoItemBase {
             Text {
                 objectName: "OpenWith"
                 text: "Открыть в приложении"
-                color: typeof Theme !== "undefined" ? Theme.AccentColor : "steelblue"
+                color: typeof Theme !== "undefined" ? Theme.LinkColor : "steelblue"
                 TapHandler { onTapped: root.OpenWith_Tapped() }
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
             }

@@ -136,16 +136,25 @@ void AuthPage::RegButton_Click()
 
 void AuthPage::ContDial_Closed()
 {
+    // Closed by the user while an attempt runs: the attempt ends with it.
+    if (m_attempting && !m_signedIn) {
+        ++m_attempt;
+        setAttempting(false);
+    }
     emit Closed();
 }
 
 QCoro::Task<std::optional<Data::LoginResponse>> AuthPage::LogIn(QString u, QString p)
 {
     QPointer<AuthPage> self(this);
+    const quint64 attempt = m_attempt;
     const QString path = LoginPath;
     Platform::FormFields fields = loginFields(u, p);
     const QString source = LogSource;
     const auto reply = co_await Data::ServerCalls::postForm(path, std::move(fields), source);
+    // The dialog went meanwhile (cancelled): its answer is nobody's, not even a message.
+    if (!self || self->m_attempt != attempt)
+        co_return std::nullopt;
     std::optional<Data::LoginResponse> read;
     if (reply && Data::ServerCalls::isAnswer(*reply)) {
         QString error;
@@ -166,30 +175,44 @@ QCoro::Task<std::optional<Data::LoginResponse>> AuthPage::LogIn(QString u, QStri
     answer.name = read->name;
     answer.msg = read->msg;
     answer.type = read->type;
-    Q_UNUSED(self);
     co_return answer;
 }
 
 QCoro::Task<bool> AuthPage::SignIn(QString user, QString password)
 {
     QPointer<AuthPage> self(this);
+    const quint64 attempt = ++m_attempt;
     setAttempting(true);
+    // Cancel and Escape stay live: closing the dialog ends the attempt, whatever it awaits.
+    const auto cancelled = [&self, attempt] { return !self || self->m_attempt != attempt; };
     bool signedIn = false;
+    bool passwordKept = true;
     if (notEmpty(user) && notEmpty(password)) {
         const auto reply = co_await LogIn(user, password);
+        if (cancelled())
+            co_return false;
         if (reply && reply->code != 0) {
             Platform::MessageDialog dialog(reply->msg, QStringLiteral("Ошибка авторизации"));
             dialog.Commands.append({QStringLiteral("Oк"), 0});
             co_await dialog.ShowAsync();
         } else if (reply) {
             if (const auto signedUser = userFromResponse(*reply)) {
-                Data::AppGlobals::Current().setCurrentUser(signedUser);
-                Platform::AppData::roamingSettings().setValue(QStringLiteral("HighPriority"),
-                                                              QString::fromUtf8(signedUser->toStoredJson()));
+                auto &store = Platform::CredentialStore::instance();
                 const QString resource = Platform::CredentialStore::applicationResource();
                 const QString id = signedUser->ID;
                 const QString secret = signedUser->Password;
-                co_await Platform::CredentialStore::instance().Add(resource, id, secret);
+                // The password first: only a user whose password is kept is stored for the next start.
+                passwordKept = co_await store.Add(resource, id, secret);
+                if (cancelled()) {
+                    if (passwordKept)
+                        co_await store.Remove(resource, id);
+                    co_return false;
+                }
+                Data::AppGlobals::Current().setCurrentUser(signedUser);
+                // Without its password the record would restore a user who cannot do anything.
+                Platform::AppData::roamingSettings().setValue(
+                    QStringLiteral("HighPriority"),
+                    passwordKept ? QString::fromUtf8(signedUser->toStoredJson()) : QString(QLatin1String("")));
                 Platform::AppData::SignalDataChanged();
                 signedIn = true;
             } else {
@@ -198,14 +221,31 @@ QCoro::Task<bool> AuthPage::SignIn(QString user, QString password)
             }
         }
     }
-    if (!self)
-        co_return signedIn;
+    // (A message above may have outlived the dialog.)
+    if (cancelled())
+        co_return false;
     setAttempting(false);
     if (signedIn) {
         m_signedIn = true;
         closeFromCode();
+        // The session works for this run; the user learns now that the next start asks again.
+        if (!passwordKept)
+            showPasswordNotKept();
     }
     co_return signedIn;
+}
+
+QString AuthPage::passwordNotKeptText()
+{
+    return QStringLiteral("Вход выполнен, но пароль не сохранён: после перезапуска нужно будет войти снова");
+}
+
+QCoro::Task<> AuthPage::showPasswordNotKept()
+{
+    Data::AppLogs::WriteError(LogSource, QStringLiteral("The credential store did not keep the password"));
+    Platform::MessageDialog dialog(passwordNotKeptText(), QStringLiteral("Учетная запись"));
+    dialog.Commands.append({QStringLiteral("OK"), 0});
+    co_await dialog.ShowAsync();
 }
 
 void AuthPage::closeFromCode()

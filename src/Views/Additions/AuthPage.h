@@ -51,8 +51,11 @@ public:
 
     // The login request; no reply (after the network dialog) on any failure.
     QCoro::Task<std::optional<Data::LoginResponse>> LogIn(QString u, QString p);
-    // One sign-in attempt; true when a user was signed in (the dialog is then closed).
+    // One sign-in attempt; true when a user was signed in (the dialog is then closed). Closing
+    // the dialog meanwhile ends it: nothing is stored and nobody is signed in.
     QCoro::Task<bool> SignIn(QString user, QString password);
+    // Said once after a sign-in whose password the credential store did not keep.
+    static QString passwordNotKeptText();
 
     // Shows the dialog over the window's content and completes when it closes: true when it
     // closed itself after a successful sign-in.
@@ -70,6 +73,8 @@ signals:
 private:
     void setAttempting(bool on);
     void closeFromCode();
+    // Detached: the dialog may be gone by the time it is answered.
+    static QCoro::Task<> showPasswordNotKept();
 
     bool m_userOk = false;
     bool m_passwordOk = false;
@@ -77,6 +82,8 @@ private:
     bool m_progress = false;
     bool m_scrollAlways = false;
     bool m_signedIn = false;
+    // Counts attempts; closing the dialog during one moves it on, which ends that attempt.
+    quint64 m_attempt = 0;
     QPointer<QObject> m_item;
 };
 

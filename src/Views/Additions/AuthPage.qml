@@ -20,17 +20,31 @@ Dialog {
     onOpened: { if (page) page.ContDial_SizeChanged(height); txtUser.forceActiveFocus() }
     onClosed: if (page) page.ContDial_Closed()
 
+    // The page behind darkens in both themes.
+    Overlay.modal: Rectangle {
+        objectName: "DialogScrim"
+        color: Theme.ScrimColor
+    }
+    background: Rectangle {
+        color: Theme.DialogColor
+        border.color: Theme.SecondaryForegroundColor
+        border.width: 1
+    }
+
     contentItem: ScrollView {
         id: scoller
         objectName: "Scoller"
         clip: true
         contentWidth: availableWidth
+        readonly property bool barShown: ScrollBar.vertical.policy === ScrollBar.AlwaysOn
+                                         || contentHeight > availableHeight
         ScrollBar.vertical.policy: contDial.page && contDial.page.VerticalScrollBarAlwaysVisible
                                    ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
         ColumnLayout {
             id: layoutRoot
             objectName: "LayoutRoot"
-            width: scoller.availableWidth
+            // A shown scroll bar keeps its own strip: it never lies over the fields.
+            width: scoller.availableWidth - (scoller.barShown ? scoller.ScrollBar.vertical.width + 4 : 0)
             spacing: 8
             ProgressBar {
                 objectName: "ProgressBar"
@@ -62,7 +76,7 @@ Dialog {
                 objectName: "LostPasswordButton"
                 Layout.topMargin: 8
                 text: "Забыли пароль?"
-                color: Universal.accent
+                color: Theme.LinkColor
                 font.underline: lostArea.containsMouse
                 MouseArea {
                     id: lostArea
@@ -75,7 +89,7 @@ Dialog {
             Label {
                 objectName: "RegButton"
                 text: "Регистрация"
-                color: Universal.accent
+                color: Theme.LinkColor
                 font.underline: regArea.containsMouse
                 MouseArea {
                     id: regArea
@@ -106,6 +120,8 @@ Dialog {
                 Layout.preferredWidth: 1
                 text: "Войти"
                 highlighted: true
+                // Its label on the accent reads in both themes.
+                Universal.foreground: enabled ? Theme.OnAccentColor : Theme.ForegroundColor
                 enabled: contDial.page ? contDial.page.IsPrimaryButtonEnabled : false
                 // The dialog stays open whatever the attempt gives; the code part closes it.
                 onClicked: contDial.page.ContDial_PrimaryButtonClick(txtUser.text, txtPassword.text)

@@ -38,7 +38,7 @@ Item {
                 Label {
                     text: itemRoot.item ? itemRoot.item.ComDate : ""
                     font.pixelSize: 12
-                    opacity: 0.7
+                    color: Theme.SecondaryForegroundColor
                 }
             }
         }
@@ -48,10 +48,10 @@ Item {
             page: itemRoot.page
         }
         // The comment's own actions: rating, reply, edit, the jumps between a reply and the
-        // comment it answers, and its menu.
-        Row {
-            objectName: "CommentActions"
-            spacing: 2
+        // comment it answers, and its menu at the right end.
+        Item {
+            width: parent.width
+            height: actions.height
             readonly property color ink: itemRoot.Universal.foreground
             // Small buttons: a comment's actions must not take more room than its text.
             component ActionButton: ToolButton {
@@ -60,49 +60,61 @@ Item {
                 padding: 4
                 font.pixelSize: 15
             }
-            ActionButton {
-                objectName: "RateDown"
-                text: "\u2212"
-                onClicked: itemRoot.page.RateDown_Click(itemRoot.item)
-            }
-            Label {
-                objectName: "Rating"
-                anchors.verticalCenter: parent.verticalCenter
-                text: itemRoot.item ? itemRoot.item.ComRating : ""
-                font.bold: true
-            }
-            ActionButton {
-                objectName: "RateUp"
-                text: "+"
-                onClicked: itemRoot.page.RateUp_Click(itemRoot.item)
-            }
-            ActionButton {
-                objectName: "Reply"
-                visible: itemRoot.item ? itemRoot.item.repVis === Visibility.Visible : false
-                contentItem: Icon { name: "replies"; color: parent.parent.ink; implicitWidth: 16; implicitHeight: 16 }
-                onClicked: itemRoot.page.ReplyTo_Click(itemRoot.item)
-            }
-            ActionButton {
-                objectName: "Edit"
-                visible: itemRoot.item ? itemRoot.item.caneditVis === Visibility.Visible : false
-                text: "\u270E"
-                onClicked: itemRoot.page.Edit_Click(itemRoot.item)
-            }
-            ActionButton {
-                objectName: "GoToParent"
-                visible: itemRoot.item ? itemRoot.item.ComParent !== "" && itemRoot.item.ComParent !== "0" : false
-                contentItem: Icon { name: "up"; color: parent.parent.ink; implicitWidth: 16; implicitHeight: 16 }
-                onClicked: itemRoot.page.GoToParentComment(itemRoot.item)
-            }
-            ActionButton {
-                objectName: "GoToChild"
-                opacity: itemRoot.item ? itemRoot.item.childOp : 0
-                enabled: opacity > 0
-                contentItem: Icon { name: "up"; rotation: 180; color: parent.parent.ink; implicitWidth: 16; implicitHeight: 16 }
-                onClicked: itemRoot.page.GoToChildComment(itemRoot.item)
+            Row {
+                id: actions
+                objectName: "CommentActions"
+                spacing: 2
+                readonly property color ink: parent.ink
+                ActionButton {
+                    objectName: "RateDown"
+                    text: "\u2212"
+                    onClicked: itemRoot.page.RateDown_Click(itemRoot.item)
+                }
+                // One width for every rating: the buttons after it stay in place from comment to comment.
+                Label {
+                    id: rating
+                    objectName: "Rating"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: ratingRoom.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: itemRoot.item ? itemRoot.item.ComRating : ""
+                    font.bold: true
+                    TextMetrics { id: ratingRoom; font: rating.font; text: "+888" }
+                }
+                ActionButton {
+                    objectName: "RateUp"
+                    text: "+"
+                    onClicked: itemRoot.page.RateUp_Click(itemRoot.item)
+                }
+                ActionButton {
+                    objectName: "Reply"
+                    visible: itemRoot.item ? itemRoot.item.repVis === Visibility.Visible : false
+                    contentItem: Icon { name: "replies"; color: parent.parent.ink; implicitWidth: 16; implicitHeight: 16 }
+                    onClicked: itemRoot.page.ReplyTo_Click(itemRoot.item)
+                }
+                ActionButton {
+                    objectName: "Edit"
+                    visible: itemRoot.item ? itemRoot.item.caneditVis === Visibility.Visible : false
+                    text: "\u270E"
+                    onClicked: itemRoot.page.Edit_Click(itemRoot.item)
+                }
+                ActionButton {
+                    objectName: "GoToParent"
+                    visible: itemRoot.item ? itemRoot.item.ComParent !== "" && itemRoot.item.ComParent !== "0" : false
+                    contentItem: Icon { name: "up"; color: parent.parent.ink; implicitWidth: 16; implicitHeight: 16 }
+                    onClicked: itemRoot.page.GoToParentComment(itemRoot.item)
+                }
+                ActionButton {
+                    objectName: "GoToChild"
+                    opacity: itemRoot.item ? itemRoot.item.childOp : 0
+                    enabled: opacity > 0
+                    contentItem: Icon { name: "up"; rotation: 180; color: parent.parent.ink; implicitWidth: 16; implicitHeight: 16 }
+                    onClicked: itemRoot.page.GoToChildComment(itemRoot.item)
+                }
             }
             ActionButton {
                 objectName: "MoreButton"
+                anchors.right: parent.right
                 contentItem: Icon { name: "more"; color: parent.parent.ink; implicitWidth: 16; implicitHeight: 16 }
                 onClicked: moreMenu.popup()
                 onPressAndHold: itemRoot.page.cm_hold()

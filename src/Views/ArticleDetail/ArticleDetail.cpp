@@ -2,6 +2,7 @@
 
 #include "App.h"
 #include "MainPage.h"
+#include "Controls/ImageViewer/ImageViewer.h"
 #include "Views/PageAddress.h"
 #include "Views/PageHelpers.h"
 #include "data/AppGlobals.h"
@@ -290,6 +291,23 @@ QCoro::Task<> ArticleDetail::navigatedTo(Platform::NavigationEventArgs args)
             if (!self)
                 co_return;
             if (restored) {
+                // The half the state did not hold is loaded as on a new visit; never a blank page.
+                if (!m_postModels->PostModel()->SelectedItem()) {
+                    SetPostURL();
+                    co_await loadAndShow(1, true);
+                    if (!self)
+                        co_return;
+                    selectFirstArticle();
+                    co_await checkFavoriteState();
+                    if (!self)
+                        co_return;
+                }
+                if (!m_postModels->CommentsModel()->Comments()) {
+                    SetCommentsURL();
+                    co_await loadAndShow(2, true);
+                    if (!self)
+                        co_return;
+                }
                 SetupAppBars();
                 finishNavigation();
                 co_return;
@@ -346,21 +364,30 @@ QCoro::Task<> ArticleDetail::navigatedTo(Platform::NavigationEventArgs args)
         co_return;
     }
 
-    if (Data::NewsSchema *shown = m_postModels->PostModel()->SelectedItem()) {
-        const QString pid = shown->PID();
-        const QString type = QStringLiteral("checkid");
-        const QString category = QStringLiteral("main");
-        QPointer<Data::NewsSchema> article(shown);
-        const int state = co_await Data::ProcessFavorites::StartFavorite(pid, type, category);
-        if (!self)
-            co_return;
-        if (article && state == 1)
-            article->setInFavs(QStringLiteral("1"));
-        else if (article && state == 0)
-            article->setInFavs(QStringLiteral("0"));
-    }
+    co_await checkFavoriteState();
+    if (!self)
+        co_return;
     SetupAppBars();
     finishNavigation();
+}
+
+QCoro::Task<> ArticleDetail::checkFavoriteState()
+{
+    QPointer<ArticleDetail> self(this);
+    Data::NewsSchema *shown = m_postModels->PostModel()->SelectedItem();
+    if (!shown)
+        co_return;
+    const QString pid = shown->PID();
+    const QString type = QStringLiteral("checkid");
+    const QString category = QStringLiteral("main");
+    QPointer<Data::NewsSchema> article(shown);
+    const int state = co_await Data::ProcessFavorites::StartFavorite(pid, type, category);
+    if (!self)
+        co_return;
+    if (article && state == 1)
+        article->setInFavs(QStringLiteral("1"));
+    else if (article && state == 0)
+        article->setInFavs(QStringLiteral("0"));
 }
 
 void ArticleDetail::OnNavigatingFrom(Platform::NavigatingCancelEventArgs &args)
@@ -377,6 +404,11 @@ QCoro::Task<> ArticleDetail::navigatingFrom(Platform::NavigationMode mode)
     if (!back && !path.isEmpty())
         state = currentState().toJson();
     PageHelpers::closeOpenViewer();
+    // The viewer is the page's: it goes with it, out of full screen first, and nothing of it
+    // (its gallery, its place as the shell's viewer) outlives the page.
+    if (PageHelpers::viewerOpen())
+        if (auto *viewer = qobject_cast<Controls::ImageViewer *>(App::RootPage->IV()))
+            viewer->Hide({}, true);
     Html::ScrollableTextBlock::SetLinkProgressHook({});
     if (back)
         co_await removeState(path);

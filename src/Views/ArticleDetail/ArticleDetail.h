@@ -63,6 +63,8 @@ public:
         QByteArray toJson() const;
         // Nothing for text that is not such a record.
         static std::optional<ArticleData> fromJson(const QByteArray &text);
+        // The article and every comment held are the article pid's.
+        bool belongsTo(const QString &pid) const;
     };
 
     // Where the post item and the comment list go for a window width.
@@ -175,6 +177,8 @@ private:
     QCoro::Task<> loadAndShow(int postloadtype, bool dorefresh);
     // The loaded article becomes the shown one; false when none came.
     bool selectFirstArticle();
+    // Asks the server whether the shown article is a favourite and notes the answer in it.
+    QCoro::Task<> checkFavoriteState();
     void finishNavigation();
     void keepCommentInView(int index);
     static constexpr int KeepInViewStepMs = 100;

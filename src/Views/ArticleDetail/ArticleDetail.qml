@@ -32,7 +32,9 @@ Item {
     onCommentsFailureChanged: connectCommentsFailure()
 
     function sizeChanged() { if (page) page.Page_SizeCanged(Window.width > 0 ? Window.width : width, Window.height > 0 ? Window.height : height) }
+    // Every size change: an open picture viewer follows the height too.
     onWidthChanged: sizeChanged()
+    onHeightChanged: sizeChanged()
     Component.onCompleted: { connectCommentsFailure(); sizeChanged() }
 
     // ---- the two moved items (the page takes them out of here)
@@ -46,7 +48,7 @@ Item {
         anchors.fill: parent
         anchors.leftMargin: marginLeft
         anchors.topMargin: marginTop
-        anchors.rightMargin: Math.max(0, marginRight)
+        anchors.rightMargin: marginRight
         anchors.bottomMargin: marginBottom
         item: layoutRoot.article
         fontSize: 16
@@ -81,7 +83,7 @@ Item {
         anchors.fill: parent
         anchors.leftMargin: marginLeft
         anchors.topMargin: marginTop
-        anchors.rightMargin: Math.max(0, marginRight)
+        anchors.rightMargin: marginRight
         anchors.bottomMargin: marginBottom
         clip: true
         currentIndex: -1
@@ -189,8 +191,24 @@ Item {
             id: pivotHeader
             width: parent.width
             currentIndex: pivotContainer.currentIndex
-            TabButton { text: "Статья"; onClicked: pivotContainer.currentIndex = 0 }
-            TabButton { text: "Комментарии"; onClicked: pivotContainer.currentIndex = 1 }
+            // Headers of a size that leaves both a margin at 360 pixels.
+            component PivotHeader: TabButton {
+                id: header
+                font.pixelSize: 18
+                leftPadding: 12
+                rightPadding: 12
+                contentItem: Label {
+                    text: header.text
+                    font: header.font
+                    elide: Text.ElideRight
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    color: header.checked ? Theme.ForegroundColor : Theme.SecondaryForegroundColor
+                }
+            }
+            // Through the page: an assignment here would cut the pivot's binding to it.
+            PivotHeader { objectName: "PivotArticleTab"; text: "Статья"; onClicked: if (layoutRoot.page) layoutRoot.page.PivotIndex = 0 }
+            PivotHeader { objectName: "PivotCommentsTab"; text: "Комментарии"; onClicked: if (layoutRoot.page) layoutRoot.page.PivotIndex = 1 }
         }
         SwipeView {
             id: pivotContainer
@@ -204,7 +222,9 @@ Item {
             onCurrentIndexChanged: if (layoutRoot.page) layoutRoot.page.PivotContainer_SelectionChanged(currentIndex)
             Item {
                 objectName: "NewsItem"
-                Item { id: postContainerPivot; objectName: "PostContainerPivot"; anchors.fill: parent }
+                // The pivot item's inset on the right, which the moved items' -12 margin
+                // reaches over: their scroll bars sit at the window's edge.
+                Item { id: postContainerPivot; objectName: "PostContainerPivot"; anchors.fill: parent; anchors.rightMargin: 12 }
                 RetryLine {
                     objectName: "ErrorArticlePivot"
                     visible: layoutRoot.page ? layoutRoot.page.ArticleFailed : false
@@ -218,6 +238,7 @@ Item {
                     id: commentGridPivot
                     objectName: "CommentGridPivot"
                     anchors.fill: parent
+                    anchors.rightMargin: 12
                     anchors.topMargin: commentsFailureLinePivot.height
                     anchors.bottomMargin: commentFormPivot.height
                 }

@@ -65,10 +65,13 @@ QCoro::Task<> ArticleDetail::followLink(QString address)
     postModel->setProgressBarVisibility(Data::Visibility::Visible);
     const QString resolved = target->toString();
     const std::optional<Controls::UrlInfo> info = co_await Controls::FUtils::GetLink(resolved);
+    // The reader went on while the server looked the link up: the link's page is gone, and
+    // so is the reason to open anything.
+    if (!self)
+        co_return;
     if (postModel)
         postModel->setProgressBarVisibility(Data::Visibility::Collapsed);
-    if (self)
-        self->link = false;
+    link = false;
     Data::PostNavigation navigation;
     if (info && info->success == 1 && !info->post_id.isEmpty()) {
         if (info->type == QLatin1String("post"))

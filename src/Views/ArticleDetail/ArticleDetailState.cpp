@@ -2,6 +2,7 @@
 
 #include "Views/PageAddress.h"
 #include "data/JsonReader.h"
+#include "data/UserStorage.h"
 #include "framework/ListViewExtensions.h"
 #include "platform/AppData.h"
 #include "platform/Dispatcher.h"
@@ -14,7 +15,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTimer>
 #include <QtConcurrent>
 
@@ -113,6 +113,17 @@ std::optional<ArticleDetail::ArticleData> ArticleDetail::ArticleData::fromJson(c
     return data;
 }
 
+bool ArticleDetail::ArticleData::belongsTo(const QString &pid) const
+{
+    if (Post && Post->PID() != pid)
+        return false;
+    if (Comments)
+        for (const auto &comment : *Comments)
+            if (!comment || comment->PostID() != pid)
+                return false;
+    return true;
+}
+
 QString ArticleDetail::stateFilePath(const QString &pid)
 {
     if (!isContentId(pid))
@@ -143,12 +154,12 @@ QCoro::Task<> ArticleDetail::writeState(QString path, QByteArray text)
 {
     if (path.isEmpty())
         co_return;
-    // Written whole or not at all: a half-written state would only be thrown away on return.
+    // Written whole or not at all (a half-written state would only be thrown away on return),
+    // as a new file in place of the name: a link planted there is replaced, not written through.
     QFuture<void> written = QtConcurrent::run([path, text] {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size())
-            file.commit();
+        // An older state must not come back in place of one that could not be written.
+        if (!Data::UserStorage::replaceFileAt(path, text))
+            QFile::remove(path);
     });
     co_await written;
 }
@@ -181,16 +192,14 @@ QCoro::Task<bool> ArticleDetail::RestoreState()
     const QString path = stateFilePath(_pid);
     if (path.isEmpty())
         co_return false;
-    QFuture<QByteArray> reading = QtConcurrent::run([path] {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    });
-    const QByteArray text = co_await reading;
-    if (!self || text.isEmpty())
+    // Only the cache folder's own file, and only up to the size a state can have.
+    QFuture<std::optional<QByteArray>> reading = QtConcurrent::run([path] { return Data::UserStorage::readFileAt(path); });
+    const std::optional<QByteArray> text = co_await reading;
+    if (!self || !text || text->isEmpty())
         co_return false;
-    const auto data = ArticleData::fromJson(text);
-    // A state of another article is not this page's.
-    if (!data || (data->Post && data->Post->PID() != _pid))
+    const auto data = ArticleData::fromJson(*text);
+    // Nothing to show is no restore; a state with any part of another article is not this page's.
+    if (!data || (!data->Post && !data->Comments) || !data->belongsTo(_pid))
         co_return false;
     setPivotIndex(data->PivotIndex);
     if (data->Comments) {
@@ -202,7 +211,8 @@ QCoro::Task<bool> ArticleDetail::RestoreState()
         m_postModels->PostModel()->setItems(new Data::ObservableCollection<Data::NewsSchema>({data->Post}));
         m_postModels->PostModel()->setSelectedItem(data->Post.data());
     }
-    setLoadState(false, false);
+    // A half that was not saved (it had not arrived, or had failed) is loaded by the caller.
+    setLoadState(data->Post ? std::optional(false) : std::nullopt, data->Comments ? std::optional(false) : std::nullopt);
     co_return true;
 }
 

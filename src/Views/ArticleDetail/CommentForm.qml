@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import QtQuick.Controls
 import QtQuick.Controls.Universal
 import Veltora 1.0
@@ -40,11 +41,13 @@ Column {
         opacity: 0.2
     }
 
-    // The upload's progress: a length from 0 to the window's width.
+    // The upload's progress comes as a length from 0 to the window's width; the line shows that
+    // share of the form's own width.
     Rectangle {
         objectName: "CommentProgressBar" + form.suffix
         visible: form.models ? form.models.UploadProgressVisibility === Visibility.Visible : false
-        width: form.models ? Math.min(form.width, form.models.UploadProgressValue) : 0
+        width: form.models && form.Window.width > 0
+               ? form.width * Math.min(1, Math.max(0, form.models.UploadProgressValue / form.Window.width)) : 0
         height: 3
         color: Theme.AccentColor
     }
@@ -63,7 +66,7 @@ Column {
                 objectName: "ReplyToText" + form.suffix
                 text: form.models ? form.models.ReplyToText : ""
                 font.pixelSize: 13
-                color: Theme.AccentColor
+                color: Theme.LinkColor
             }
             Icon { name: "cancel"; color: form.Universal.foreground; width: 12; height: 12; anchors.verticalCenter: parent.verticalCenter }
         }

@@ -15,8 +15,10 @@ PersonalizationPage::PersonalizationPage(QObject *parent)
 void PersonalizationPage::OnNavigatedTo(const Platform::NavigationEventArgs &args)
 {
     Q_UNUSED(args);
-    // The shell's grid holds the theme in effect.
+    // The shell's grid holds the theme asked for; until one is asked for, the system's shows.
     m_shown = Controls::ThemeProxyClass::instance().elementTheme();
+    if (m_shown == Platform::ElementTheme::Default)
+        m_shown = Platform::Theme::instance().EffectiveTheme();
     emit ThemeShown();
 }
 
