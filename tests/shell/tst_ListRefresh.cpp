@@ -82,10 +82,6 @@ private slots:
         QFETCH(QString, list);
         QFETCH(QString, fault);
         QFETCH(QString, message);
-        // Under a heavy load this row now and then never sees its failure line (the other stalls
-        // do); until that is understood it does not decide a run.
-        if (list == QLatin1String("favourites") && fault == QLatin1String("stall"))
-            QSKIP("favourites, stall: intermittent under load, cause not yet found");
         const bool signedIn = list == QLatin1String("favourites") || list == QLatin1String("replies");
         if (signedIn)
             shell.signIn();
@@ -164,6 +160,18 @@ private slots:
                 shownIds = [weak, page] { return weak ? idsOf(shownComments(qobject_cast<Views::CommentListPage *>(page))) : QStringList(); };
         }
         QTRY_VERIFY_WITH_TIMEOUT(shownIds().size() > 2, Test::LoadTimeoutMs);
+        // Settled first: a list shorter than a page (the favourites) asks for the page after it at
+        // once, and a fault set before that request would meet it instead of the refresh.
+        Data::IncrementalLoadingCollectionBase *paging = nullptr;
+        if (auto *articles = qobject_cast<Views::ArticleListPage *>(page))
+            paging = articles->ViewModel()->ArticleModel()->pagingCollection();
+        else if (auto *comments = qobject_cast<Views::CommentListPage *>(page))
+            paging = comments->ViewModel()->CommentsModel()->pagingCollection();
+        if (paging)
+            QTRY_VERIFY_WITH_TIMEOUT(!paging->IsLoading()
+                                         && (paging->count() >= int(Data::IncrementalLoadingCollectionBase::FetchCount)
+                                             || !paging->HasMoreItems()),
+                                     LoadTimeoutMs);
         const QStringList before = shownIds();
         QVERIFY(!shownBelow(page->Item(), QStringLiteral("ListFailureLine")));
 
