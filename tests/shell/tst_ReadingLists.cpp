@@ -292,7 +292,9 @@ private slots:
         QCoro::waitFor(page->RefreshComments());
         QCOMPARE(shell.dialogs->shown.size(), 1);
         QCOMPARE(shell.dialogs->shown.first().Content, QStringLiteral("Нет подключения к интернету для подгрузки ответов"));
-        QVERIFY(shell.site->server().journal().isEmpty());
+        // Avatars of the first page may still be arriving; what counts is that no script was asked.
+        for (const auto &entry : shell.site->server().journal())
+            QVERIFY2(!entry.path.startsWith(QLatin1String("/client/")), qPrintable(entry.path));
     }
 
     void firstRepliesLoadWaits()
