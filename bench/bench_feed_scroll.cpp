@@ -197,6 +197,7 @@ PhaseResult wheelPhase(QQuickWindow *window, QQuickItem *view, const FrameClock 
     struct Notch
     {
         qint64 due;
+        qint64 started;
         qint64 handled;
         double handlingMs;
     };
@@ -210,12 +211,13 @@ PhaseResult wheelPhase(QQuickWindow *window, QQuickItem *view, const FrameClock 
         const double before = view->property("contentY").toDouble();
         QWheelEvent wheel(centre, window->mapToGlobal(centre), QPoint(), QPoint(0, direction * -120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
+        const qint64 started = monotonicNs();
         const double cpuStart = threadCpuNs();
         QCoreApplication::sendEvent(window, &wheel);
         const double handling = (threadCpuNs() - cpuStart) / 1e6;
         ++sent;
         if (view->property("contentY").toDouble() != before)
-            moved.push_back({due, monotonicNs(), handling});
+            moved.push_back({due, started, monotonicNs(), handling});
     }
     // The last frames and the pictures still decoding belong to the phase: wait until the
     // window has been quiet for a while.
@@ -230,13 +232,21 @@ PhaseResult wheelPhase(QQuickWindow *window, QQuickItem *view, const FrameClock 
     result.frames = int(std::count_if(frames.begin(), frames.end(), [&](const FrameClock::Frame &f) {
         return f.swap >= start && f.swap <= end;
     }));
-    std::vector<double> latencies, handling;
+    std::vector<double> latencies, handling, late, toSync, render;
     for (const Notch &n : moved) {
         handling.push_back(n.handlingMs);
         const auto f = std::find_if(frames.begin(), frames.end(), [&](const FrameClock::Frame &fr) { return fr.sync >= n.handled; });
-        if (f != frames.end())
+        if (f != frames.end()) {
             latencies.push_back(double(f->swap - n.due) / 1e6);
+            late.push_back(double(n.started - n.due) / 1e6);
+            toSync.push_back(double(f->sync - n.handled) / 1e6);
+            render.push_back(double(f->swap - f->sync) / 1e6);
+        }
     }
+    // Where a notch's time went: waiting for the interface thread, then for the frame to start,
+    // then the frame itself.
+    if (qEnvironmentVariableIsSet("BENCH_TRACE"))
+        std::fprintf(stderr, "bench: %s p95 late %.1f, to sync %.1f, frame %.1f ms\n", g_side, p95(late), p95(toSync), p95(render));
     result.p95Ms = p95(latencies);
     result.handlingP95Ms = p95(handling);
     return result;

@@ -69,6 +69,11 @@ std::chrono::milliseconds g_cacheDuration = std::chrono::hours(24);
 // Pictures whose files are being produced, by key. Interface thread only, so no lock.
 QHash<QString, std::shared_ptr<CacheProduction>> g_running;
 int g_productions = 0;
+// What the folder was last seen to hold of each picture, by key: a card that scrolls back into
+// sight shows its file in the frame that makes it, while the look at the disk runs as ever.
+// Interface thread only.
+QHash<QString, Detail::PictureFiles> g_known;
+constexpr qsizetype MaxKnown = 4096;
 
 QString filePath(const QString &folder, const QString &name)
 {
@@ -140,6 +145,30 @@ QCoro::Task<Detail::PictureFiles> ensureFiles(QUrl uri, const QObject *downloadO
     if (changed)
         files = co_await inspectAsync(uri);
     co_return files;
+}
+
+// The files of a picture, known fresh without a look at the disk; null when not known so.
+const Detail::PictureFiles *knownFresh(const QString &key)
+{
+    const auto found = g_known.constFind(key);
+    // Also gone with the folder it was in (the data folder moved).
+    if (found == g_known.cend() || found->folder != filePath(Platform::AppData::localCacheFolderPath(), BitmapCache::FOLDER_NAME()))
+        return nullptr;
+    const QDateTime expirationDate = QDateTime::currentDateTime().addMSecs(-g_cacheDuration.count());
+    if (found->outOfDate(found->mainWritten, expirationDate) || found->outOfDate(found->resizedWritten, expirationDate))
+        return nullptr;
+    return &*found;
+}
+
+void remember(const QString &key, const Detail::PictureFiles &files)
+{
+    if (files.folder.isEmpty() || !files.mainWritten.isValid() || !files.resizedWritten.isValid()) {
+        g_known.remove(key);
+        return;
+    }
+    if (g_known.size() >= MaxKnown && !g_known.contains(key))
+        g_known.clear();
+    g_known.insert(key, files);
 }
 
 } // namespace
@@ -234,6 +263,19 @@ bool BitmapCache::IsFileOutOfDate(const QString &path, const QDateTime &expirati
     return info.lastModified() < expirationDate;
 }
 
+QUrl BitmapCache::KnownImageUri(const QUrl &uri, int maxWidth, int maxHeight)
+{
+    const Detail::PictureFiles *known = knownFresh(BuildKey(uri));
+    if (!known)
+        return QUrl();
+    return QUrl::fromLocalFile(GetSizeLevel(QSizeF(maxWidth, maxHeight)) ? known->resizedFile : known->mainFile);
+}
+
+void BitmapCache::ForgetKnownImage(const QUrl &uri)
+{
+    g_known.remove(BuildKey(uri));
+}
+
 QCoro::Task<> BitmapCache::EnsureFilesAsync(QUrl uri, const QObject *downloadOwner)
 {
     co_await ensureFiles(uri, downloadOwner);
@@ -249,6 +291,7 @@ QCoro::Task<> runProduction(std::shared_ptr<CacheProduction> production, QUrl ur
         // Every waiter answers from what exists in the folder: nothing.
     }
     production->done = true;
+    remember(key, production->files);
     // A later request starts afresh (this one may have ended early for want of requesters).
     if (g_running.value(key) == production)
         g_running.remove(key);
@@ -260,6 +303,7 @@ QCoro::Task<> runProduction(std::shared_ptr<CacheProduction> production, QUrl ur
 QCoro::Task<QUrl> BitmapCache::GetImageUriAsync(QUrl uri, int maxWidth, int maxHeight, const QObject *requester)
 {
     const QString key = BuildKey(uri);
+    const bool large = !GetSizeLevel(QSizeF(maxWidth, maxHeight));
     std::shared_ptr<CacheProduction> production = g_running.value(key);
     const bool starts = !production;
     if (starts) {
@@ -285,7 +329,6 @@ QCoro::Task<QUrl> BitmapCache::GetImageUriAsync(QUrl uri, int maxWidth, int maxH
         g_running.remove(key);
 
     const Detail::PictureFiles &files = production->files;
-    const bool large = !GetSizeLevel(QSizeF(maxWidth, maxHeight));
     if (large ? files.mainWritten.isValid() : files.resizedWritten.isValid())
         co_return QUrl::fromLocalFile(large ? files.mainFile : files.resizedFile);
     if (files.folder.isEmpty())
@@ -296,6 +339,8 @@ QCoro::Task<QUrl> BitmapCache::GetImageUriAsync(QUrl uri, int maxWidth, int maxH
 QCoro::Task<> BitmapCache::ClearCacheAsync(std::optional<std::chrono::milliseconds> duration)
 {
     BitmapTools::noteDiskAccess();
+    // Whatever is removed below must be looked for again.
+    g_known.clear();
     const qint64 d = duration ? duration->count() : 0;
     const QDateTime expirationDate = QDateTime::currentDateTime().addMSecs(-d);
     QString folder;

@@ -34,6 +34,11 @@ public:
     // download of that picture ends: nothing waits on behalf of controls that went.
     static QCoro::Task<QUrl> GetImageUriAsync(QUrl uri, int maxWidth, int maxHeight,
                                               const QObject *requester = nullptr);
+    // The file GetImageUriAsync last answered for the picture while it is still fresh, without
+    // a look at the disk; empty when there is none. It may have gone since: ask as ever too.
+    static QUrl KnownImageUri(const QUrl &uri, int maxWidth, int maxHeight);
+    // The known files turned out gone or unreadable: the next request looks again.
+    static void ForgetKnownImage(const QUrl &uri);
 
     // Deletes the cached files created before now minus duration (all without one).
     static QCoro::Task<> ClearCacheAsync(std::optional<std::chrono::milliseconds> duration = std::nullopt);

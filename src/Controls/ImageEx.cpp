@@ -135,6 +135,8 @@ void ImageEx::SetSourceUri(const QUrl &uri)
     }
     if (isHttp(uri)) {
         m_isHttpSource = true;
+        if (!Platform::FirstFrame::isHeld())
+            ShowKnownImage();
         // A picture is read aside and seldom makes the first frame: looking it up waits for it.
         Platform::FirstFrame::whenShown(this, [this, uri, request] {
             if (m_request == request)
@@ -143,6 +145,33 @@ void ImageEx::SetSourceUri(const QUrl &uri)
         return;
     }
     SetImage(resolveAppUri(uri));
+}
+
+// Shown again (a card scrolled back in): the file known for the picture shows in the frame that
+// makes the control, from the pixmap cache; the look at the disk confirms it or takes it away.
+// Not before the layout gave the size it is decoded at: it would be decoded whole first.
+void ImageEx::ShowKnownImage()
+{
+    if (m_hasContent || !m_isHttpSource || m_currentUri.isEmpty()
+        || (m_stretch != StretchMode::None && m_decodeSize == QSize(0, 0)))
+        return;
+    const QUrl known = BitmapCache::KnownImageUri(m_currentUri, int(m_currentSize.width()), int(m_currentSize.height()));
+    if (known.isEmpty())
+        return;
+    SetImage(known);
+    m_shownKnown = true;
+}
+
+void ImageEx::ImageEx_Failed()
+{
+    // The known file went behind the cache's back: it is made again and shown anew (once; a
+    // file the cache itself gives that cannot be read stays as it is).
+    if (!m_shownKnown)
+        return;
+    m_shownKnown = false;
+    BitmapCache::ForgetKnownImage(m_currentUri);
+    ClearImage();
+    RefreshSourceUri(m_currentUri);
 }
 
 QCoro::Task<> ImageEx::LoadFromCacheAsync(QUrl uri, quint64 request, bool refresh)
@@ -176,6 +205,7 @@ void ImageEx::RefreshSourceUri(const QUrl &uri)
 
 void ImageEx::SetImage(const QUrl &source)
 {
+    m_shownKnown = false;
     ClearProgress();
     if (!m_hasContent) {
         setPlayButtonVisible(false);
@@ -317,6 +347,8 @@ void ImageEx::updateDecodeSize()
         return;
     m_decodeSize = size;
     emit DecodeSizeChanged();
+    if (!Platform::FirstFrame::isHeld())
+        ShowKnownImage();
 }
 
 QQuickItem *ImageEx::Image() const

@@ -90,6 +90,8 @@ public:
     Q_INVOKABLE void Measure(const QSizeF &availableSize);
     // The inner image has decoded its picture.
     Q_INVOKABLE void ImageEx_Opened(bool animated);
+    // The inner image could not read the file it was given.
+    Q_INVOKABLE void ImageEx_Failed();
     // Starts and stops the animation of an animated picture (the owners' play button).
     Q_INVOKABLE void StartPlaying();
     Q_INVOKABLE void StopPlaying();
@@ -144,6 +146,7 @@ private:
     void setIsAnimated(bool v);
     void setCurrentSize(const QSizeF &v);
     void updateDecodeSize();
+    void ShowKnownImage();
 
     QVariant m_source;
     StretchMode m_stretch = StretchMode::Uniform;
@@ -154,6 +157,8 @@ private:
     QUrl m_currentUri;
     QUrl m_displaySource;
     bool m_hasContent = false;
+    // What shows is the file the cache knew, not yet confirmed by a look at the disk.
+    bool m_shownKnown = false;
     bool m_playButtonVisible = false;
     QSizeF m_playButtonSize{48, 48};
     bool m_isAnimated = false;

@@ -22,7 +22,7 @@ ImageExBase {
         id: image
         objectName: "image"
         anchors.fill: parent
-        visible: root.HasContent && !(root.IsPlaying && player.item && player.item.status === Image.Ready)
+        visible: root.HasContent && !(root.IsPlaying && overlay.item && overlay.item.status === Image.Ready)
         source: root.DisplaySource
         // Decoded at the size shown, and kept in the pixmap cache: a card that scrolls back
         // in is not read and decoded again.
@@ -30,25 +30,35 @@ ImageExBase {
         asynchronous: true
         cache: true
         autoTransform: true
-        clip: fillMode === Image.PreserveAspectCrop
+        // Cropping needs no clip: the image draws the part that fits its bounds (a clip would
+        // cost every picture a clip node of its own, and the batching of what it holds).
         fillMode: root.fillModeOf(root.Stretch)
         // The frame count arrives just after the status: report once both are known.
         function reportOpened() {
             if (status === Image.Ready)
-                root.ImageEx_Opened(frameCount > 1);
+                root.ImageEx_Opened(frameCount > 1)
         }
         onStatusChanged: {
             if (status === Image.Ready)
-                Qt.callLater(reportOpened);
+                Qt.callLater(reportOpened)
+            else if (status === Image.Error)
+                root.ImageEx_Failed()
         }
     }
 
-    // The animation runs only while an owner has started it.
+    // The animation (only while an owner has started it), the play button and the progress ring
+    // never show together: one loader makes whichever shows, when it shows. A list holds many
+    // pictures that never need any of them.
     Loader {
-        id: player
+        id: overlay
         anchors.fill: parent
-        active: root.IsPlaying
-        sourceComponent: AnimatedImage {
+        sourceComponent: root.IsPlaying ? player
+                         : root.HasContent && root.PlayButtonVisible ? playButton
+                         : root.ProgressActive ? progressRing : null
+    }
+    Component {
+        id: player
+        AnimatedImage {
             source: root.DisplaySource
             cache: false
             playing: true
@@ -56,32 +66,33 @@ ImageExBase {
             fillMode: image.fillMode
         }
     }
-
-    // The overlays are made when they show: a list holds many pictures that never need them.
-    Loader {
-        anchors.centerIn: parent
-        width: root.PlayButtonSize.width
-        height: root.PlayButtonSize.height
-        active: root.HasContent && root.PlayButtonVisible
-        sourceComponent: PlayButton {
-            onTapped: root.PlayButtonTapped()
+    Component {
+        id: playButton
+        Item {
+            PlayButton {
+                anchors.centerIn: parent
+                width: root.PlayButtonSize.width
+                height: root.PlayButtonSize.height
+                onTapped: root.PlayButtonTapped()
+            }
         }
     }
-
-    Loader {
-        anchors.centerIn: parent
-        width: root.ProgressSize.width
-        height: root.ProgressSize.height
-        active: root.ProgressActive
-        sourceComponent: Rectangle {
-            radius: width / 2
-            color: "transparent"
-            border.color: "#80ffffff"
-            border.width: 3
-            RotationAnimation on rotation {
-                running: true
-                from: 0; to: 360; duration: 1000
-                loops: Animation.Infinite
+    Component {
+        id: progressRing
+        Item {
+            Rectangle {
+                anchors.centerIn: parent
+                width: root.ProgressSize.width
+                height: root.ProgressSize.height
+                radius: width / 2
+                color: "transparent"
+                border.color: "#80ffffff"
+                border.width: 3
+                RotationAnimation on rotation {
+                    running: true
+                    from: 0; to: 360; duration: 1000
+                    loops: Animation.Infinite
+                }
             }
         }
     }

@@ -43,6 +43,10 @@ Item {
             x: 2
         }
 
+        // A card is made each time it scrolls into sight, so it holds few items (the text laid
+        // out by anchors, no positioners), and it is drawn once into a layer of its own: a frame
+        // that only moves the list draws each card as one picture, not its picture, two shades
+        // and five lines of text again.
         delegate: Item {
             id: itemRoot
             required property QtObject item
@@ -56,7 +60,14 @@ Item {
                 objectName: "OneBlock"
                 anchors.fill: parent
                 anchors.margins: 3
-                clip: true
+                // Drawn by the processor (no graphics card), every shade costs each frame again:
+                // the card is drawn once into a layer of its own. A graphics card draws the shades
+                // for nothing and a layer each would cost it a pass of its own.
+                layer.enabled: GraphicsInfo.api === GraphicsInfo.Software
+                // Everything stays inside the card unless a line is too long for it: only then a
+                // clip (it costs the card a clip node and the batching of what it holds). A layer
+                // holds only what lies inside.
+                clip: !layer.enabled && (title.y < 10 || favourites.x + favourites.width > width - 10)
 
                 Rectangle { anchors.fill: parent; color: Universal.theme === Universal.Dark ? "#333333" : "#cccccc" }
                 ImageEx {
@@ -65,57 +76,67 @@ Item {
                     source: itemRoot.item ? itemRoot.item.ImageUrl : ""
                     stretch: ImageExBase.UniformToFill
                 }
-                Rectangle {
+                // The dimming the pointer lightens (the page sets its opacity), and under the text a
+                // gradient to #cc000000 over it. Both are black, so they are drawn as one shade, each
+                // point once: the dimming down to the text band, then the band with both in it.
+                Item {
                     id: canvasBlock
                     objectName: "CanvasBlock"
-                    anchors.fill: parent
-                    color: "black"
                     opacity: 0.3
+                    visible: false
                 }
                 Rectangle {
                     anchors.left: parent.left
                     anchors.right: parent.right
-                    anchors.bottom: parent.bottom
-                    height: textColumn.implicitHeight + 20
-                    gradient: Gradient {
-                        GradientStop { position: 0.0; color: "#00000000" }
-                        GradientStop { position: 1.0; color: "#cc000000" }
-                    }
+                    anchors.top: parent.top
+                    anchors.bottom: band.top
+                    color: "black"
+                    opacity: canvasBlock.opacity
                 }
-                Column {
-                    id: textColumn
+                Rectangle {
+                    id: band
                     anchors.left: parent.left
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
-                    anchors.margins: 10
-                    spacing: 4
-                    Label {
-                        objectName: "ItemTitle"
-                        width: parent.width
-                        text: itemRoot.item ? TitleText.shown(itemRoot.item.Title) : ""
-                        textFormat: Text.PlainText
-                        color: "white"
-                        font.pixelSize: 17
-                        font.bold: true
-                        wrapMode: Text.Wrap
-                        maximumLineCount: 3
-                        elide: Text.ElideRight
-                    }
-                    Row {
-                        spacing: 14
-                        Label { color: "#dddddd"; font.pixelSize: 12; text: itemRoot.item ? itemRoot.item.Date : "" }
-                        Row {
-                            spacing: 4
-                            Icon { width: 14; height: 14; name: "comments"; color: "#dddddd" }
-                            Label { objectName: "ComNumber"; color: "#dddddd"; font.pixelSize: 12; text: itemRoot.item ? itemRoot.item.ComNumber : "" }
-                        }
-                        Row {
-                            spacing: 4
-                            Icon { width: 14; height: 14; name: "favorite"; color: "#dddddd" }
-                            Label { color: "#dddddd"; font.pixelSize: 12; text: itemRoot.item ? itemRoot.item.FavNumber : "" }
-                        }
+                    height: Math.min(oneBlock.height, oneBlock.height - title.y + 10)
+                    gradient: Gradient {
+                        GradientStop { position: 0.0; color: Qt.rgba(0, 0, 0, canvasBlock.opacity) }
+                        GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 1 - (1 - canvasBlock.opacity) * (1 - 0.8)) }
                     }
                 }
+                Label {
+                    id: title
+                    objectName: "ItemTitle"
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.margins: 10
+                    anchors.bottom: date.top
+                    anchors.bottomMargin: 4
+                    text: itemRoot.item ? TitleText.shown(itemRoot.item.Title) : ""
+                    textFormat: Text.PlainText
+                    color: "white"
+                    font.pixelSize: 17
+                    font.bold: true
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 3
+                    elide: Text.ElideRight
+                }
+                // The line under the title: the date, then the comments and the favourites, 14
+                // apart, each count 4 after its icon, all on the line's top.
+                Label {
+                    id: date
+                    // The line is as high as its highest part.
+                    readonly property real lineHeight: Math.max(height, 14, comments.height, favourites.height)
+                    x: 10
+                    y: oneBlock.height - 10 - lineHeight
+                    color: "#dddddd"
+                    font.pixelSize: 12
+                    text: itemRoot.item ? itemRoot.item.Date : ""
+                }
+                Icon { id: commentsIcon; x: date.x + date.width + 14; y: date.y; width: 14; height: 14; name: "comments"; color: "#dddddd" }
+                Label { id: comments; objectName: "ComNumber"; x: commentsIcon.x + 14 + 4; y: date.y; color: "#dddddd"; font.pixelSize: 12; text: itemRoot.item ? itemRoot.item.ComNumber : "" }
+                Icon { id: favouritesIcon; x: comments.x + comments.width + 14; y: date.y; width: 14; height: 14; name: "favorite"; color: "#dddddd" }
+                Label { id: favourites; x: favouritesIcon.x + 14 + 4; y: date.y; color: "#dddddd"; font.pixelSize: 12; text: itemRoot.item ? itemRoot.item.FavNumber : "" }
                 // The card the keyboard is on.
                 Rectangle {
                     objectName: "FocusFrame"

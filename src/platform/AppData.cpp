@@ -226,7 +226,8 @@ SettingsContainer &AppData::roamingSettings()
 }
 
 QString AppData::localFolder() { return ensured(dataDir() + QStringLiteral("/LocalState")); }
-QString AppData::localCacheFolder() { return ensured(cacheDir() + QStringLiteral("/LocalCache")); }
+QString AppData::localCacheFolder() { return ensured(localCacheFolderPath()); }
+QString AppData::localCacheFolderPath() { return cacheDir() + QStringLiteral("/LocalCache"); }
 QString AppData::temporaryFolder() { return ensured(cacheDir() + QStringLiteral("/TempState")); }
 
 void AppData::SignalDataChanged()

@@ -47,6 +47,8 @@ public:
     static SettingsContainer &roamingSettings();
     static QString localFolder();
     static QString localCacheFolder();
+    // The same path, without making the folder (no disk access).
+    static QString localCacheFolderPath();
     static QString temporaryFolder();
 
     // Tells other parts of the process that roaming data changed (sign-in/out).

@@ -315,6 +315,41 @@ private slots:
         QVERIFY(watch.counts->elsewhere.load() > 0);
     }
 
+    // What a request answered is known without a look at the disk while it is fresh, and forgotten
+    // once the cache is cleared, the files grow old or a reader found them gone.
+    void knownFiles_data()
+    {
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("known");
+        QTest::newRow("answered") << "" << true;
+        QTest::newRow("cache cleared") << "clear" << false;
+        QTest::newRow("grown old") << "old" << false;
+        QTest::newRow("forgotten") << "forget" << false;
+        QTest::newRow("download failed") << "fail" << false;
+    }
+    void knownFiles()
+    {
+        QFETCH(QString, after);
+        QFETCH(bool, known);
+        const QUrl uri = picture("photo-20-1200x800.jpg");
+        QCOMPARE(BitmapCache::KnownImageUri(uri, 300, 200), QUrl());
+        if (after == "fail")
+            server->setFault("/images/photo-20-1200x800.jpg", DevServerFault::httpStatus(503, "busy", -1));
+        const QUrl m = request(uri, 300, 200);
+        const QUrl l = request(uri, 1200, 1000);
+        const auto restore = qScopeGuard([d = BitmapCache::CacheDuration()] { BitmapCache::setCacheDuration(d); });
+        if (after == "clear")
+            QCoro::waitFor(BitmapCache::ClearCacheAsync());
+        else if (after == "old")
+            BitmapCache::setCacheDuration(std::chrono::milliseconds(-60000));
+        else if (after == "forget")
+            BitmapCache::ForgetKnownImage(uri);
+        const DiskWatch watch;
+        QCOMPARE(BitmapCache::KnownImageUri(uri, 300, 200), known ? m : QUrl());
+        QCOMPARE(BitmapCache::KnownImageUri(uri, 1200, 1000), known ? l : QUrl());
+        QCOMPARE(watch.counts->interfaceThread.load(), 0);
+    }
+
     void clearCache()
     {
         const QUrl uri = picture("photo-9-1000x500.jpg");

@@ -354,6 +354,51 @@ private slots:
         QVERIFY(counts->elsewhere.load() > 0);
     }
 
+    // A card made again for a picture shown before shows it in the frame that makes it, read
+    // from nothing on the interface thread; the cache still looks at the disk for it.
+    void knownPictureShowsAtOnce()
+    {
+        const QString address = picture("photo-21-900x600.jpg");
+        ImageEx *first = create(300, 200);
+        first->setSource(address);
+        QTRY_COMPARE_WITH_TIMEOUT(first->Image()->property("status").toInt(), 1, Veltora::Test::LoadTimeoutMs);
+        const int productions = BitmapCache::productionsStarted();
+        int interfaceThread = 0;
+        BitmapTools::setDiskObserverForTests([&interfaceThread] {
+            if (QThread::currentThread() == QCoreApplication::instance()->thread())
+                ++interfaceThread;
+        });
+        const auto stopWatching = qScopeGuard([] { BitmapTools::setDiskObserverForTests({}); });
+        ImageEx *again = create(300, 200);
+        again->setSource(address);
+        QCOMPARE(again->DisplaySource(), first->DisplaySource());
+        QCOMPARE(again->Image()->property("status").toInt(), 1); // from the pixmap cache
+        QCOMPARE(interfaceThread, 0);
+        QTRY_COMPARE(BitmapCache::productionsStarted(), productions + 1);
+        QCOMPARE(int(server->journalFor("/images/photo-21-900x600.jpg").size()), 1);
+    }
+
+    // The known file went behind the cache's back (a cleaner emptied the folder): the card
+    // fetches the picture again and shows it, not an empty frame.
+    void knownFileGoneIsFetchedAgain()
+    {
+        const QString address = picture("photo-22-900x600.jpg");
+        ImageEx *first = create(300, 200);
+        first->setSource(address);
+        QTRY_COMPARE_WITH_TIMEOUT(first->Image()->property("status").toInt(), 1, Veltora::Test::LoadTimeoutMs);
+        const QString known = first->DisplaySource().toLocalFile();
+        for (const QString &name : QDir(BitmapCache::EnsureCacheFolder()).entryList(QDir::Files))
+            QVERIFY(QFile::remove(BitmapCache::EnsureCacheFolder() + "/" + name));
+        // Not a size the pixmap cache holds: the inner image reads the file.
+        ImageEx *again = create(280, 190);
+        again->setSource(address);
+        QTRY_COMPARE_WITH_TIMEOUT(again->Image()->property("status").toInt(), 1, Veltora::Test::LoadTimeoutMs);
+        QVERIFY(again->HasContent());
+        QCOMPARE(again->DisplaySource().toLocalFile(), known);
+        QVERIFY(QFile::exists(known));
+        QCOMPARE(int(server->journalFor("/images/photo-22-900x600.jpg").size()), 2);
+    }
+
     void progressRingsAreCapped()
     {
         QList<ImageEx *> images;

@@ -14,37 +14,9 @@ MouseArea {
     readonly property real maxOffset: view ? view.originY + view.contentHeight - view.height : 0
 
     onWheel: (wheel) => {
-        moveTo(control.scrolledByWheel(view.contentY, wheel.angleDelta.y, wheel.pixelDelta.y, minOffset, maxOffset))
-        wheel.accepted = true
-    }
-
-    // A list moved by steps makes ahead (bit by bit, between frames) only the items below what it
-    // shows; stepping up, it would make each row that comes in above in the step itself, all at
-    // once. So after the frame that shows a step up, the band above is made, while nothing waits
-    // on it, and the next step finds its items made.
-    readonly property bool canPrepare: view !== null && view.displayMarginBeginning !== undefined
-    property int prepareSide: 0
-    function moveTo(offset) {
         view.cancelFlick()
-        if (canPrepare) {
-            // The step itself shows only what the band holds.
-            view.displayMarginBeginning = 0
-            view.displayMarginEnd = 0
-            prepareSide = offset < view.contentY ? -1 : offset > view.contentY ? 1 : 0
-        }
-        view.contentY = offset
-    }
-    Connections {
-        target: input.prepareSide !== 0 ? input.Window.window : null
-        function onFrameSwapped() {
-            const band = input.view.cellHeight !== undefined ? input.view.cellHeight : input.view.height / 2
-            if (input.prepareSide < 0)
-                input.view.displayMarginBeginning = band
-            else
-                input.view.displayMarginEnd = band
-            input.prepareSide = 0
-            input.view.forceLayout()
-        }
+        view.contentY = control.scrolledByWheel(view.contentY, wheel.angleDelta.y, wheel.pixelDelta.y, minOffset, maxOffset)
+        wheel.accepted = true
     }
 
     // The current item after the view moved to offset: the first one wholly in sight there
@@ -65,8 +37,9 @@ MouseArea {
         switch (event.key) {
         case Qt.Key_PageDown:
         case Qt.Key_PageUp:
-            moveTo(control.scrolledByPages(view.contentY, event.key === Qt.Key_PageDown ? 1 : -1, view.height,
-                                           minOffset, maxOffset))
+            view.cancelFlick()
+            view.contentY = control.scrolledByPages(view.contentY, event.key === Qt.Key_PageDown ? 1 : -1, view.height,
+                                                    minOffset, maxOffset)
             currentAt(view.contentY)
             event.accepted = true
             break
