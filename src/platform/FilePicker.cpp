@@ -3,6 +3,7 @@
 #include "MessageDialog.h"
 
 #include <QCoroSignal>
+#include <QDir>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -60,38 +61,41 @@ bool FilePicker::quickDialogAvailable(QQmlEngine *engine, QString *error)
     return false;
 }
 
-QCoro::Task<QStringList> FilePicker::PickPictures(QObject *context)
+namespace {
+
+// The engine that made context, or the nearest item above it made by one.
+QQmlEngine *engineOf(QObject *context)
 {
-    if (testPicker()) {
-        QCoro::Task<QStringList> answer = testPicker()();
-        co_return co_await std::move(answer);
-    }
     QQmlEngine *engine = context ? qmlEngine(context) : nullptr;
+    for (auto *item = qobject_cast<QQuickItem *>(context); !engine && item; item = item->parentItem())
+        engine = qmlEngine(item);
+    return engine;
+}
+
+// Opens Qt's file dialog in the given mode over context's window, set up by configure; gives the
+// files chosen, none when it was cancelled. When it cannot be made or shown the user is told so.
+QCoro::Task<QList<QUrl>> runDialog(QObject *context, QByteArray mode, std::function<void(QObject *)> configure)
+{
+    QQmlEngine *engine = engineOf(context);
     auto *item = qobject_cast<QQuickItem *>(context);
     QPointer<QQuickWindow> window(item ? item->window() : nullptr);
     QString error;
     if (!engine || !window) {
         co_await tellCannotOpen(QStringLiteral("no window to show the dialog over"));
-        co_return QStringList();
+        co_return QList<QUrl>();
     }
-    if (!quickDialogAvailable(engine, &error)) {
+    if (!FilePicker::quickDialogAvailable(engine, &error)) {
         co_await tellCannotOpen(error);
-        co_return QStringList();
+        co_return QList<QUrl>();
     }
     QQmlComponent component(engine);
-    component.setData("import QtQuick\nimport QtQuick.Dialogs\nFileDialog { fileMode: FileDialog.OpenFiles }", QUrl());
+    component.setData("import QtQuick\nimport QtQuick.Dialogs\nFileDialog { fileMode: FileDialog." + mode + " }", QUrl());
     QPointer<QObject> dialog = component.create();
     if (!dialog) {
         co_await tellCannotOpen(component.errorString());
-        co_return QStringList();
+        co_return QList<QUrl>();
     }
-    QStringList patterns;
-    for (const QString &ext : pictureExtensions())
-        patterns.append(QLatin1Char('*') + ext);
-    dialog->setProperty("nameFilters", QStringList{QStringLiteral("Изображения (%1)").arg(patterns.join(QLatin1Char(' ')))});
-    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (!pictures.isEmpty())
-        dialog->setProperty("currentFolder", QUrl::fromLocalFile(pictures));
+    configure(dialog);
     dialog->setProperty("parentWindow", QVariant::fromValue(static_cast<QWindow *>(window.data())));
     auto *answer = new DialogAnswer(dialog);
     QObject::connect(dialog, SIGNAL(accepted()), answer, SLOT(accept()));
@@ -103,19 +107,53 @@ QCoro::Task<QStringList> FilePicker::PickPictures(QObject *context)
         if (dialog)
             dialog->deleteLater();
         co_await tellCannotOpen(QStringLiteral("the dialog did not show"));
-        co_return QStringList();
+        co_return QList<QUrl>();
     }
     const bool accepted = co_await qCoro(answer, &DialogAnswer::answered);
-    QStringList paths;
-    if (dialog && accepted) {
-        const QList<QUrl> files = dialog->property("selectedFiles").value<QList<QUrl>>();
-        for (const QUrl &url : files)
-            if (url.isLocalFile())
-                paths.append(url.toLocalFile());
-    }
+    QList<QUrl> files;
+    if (dialog && accepted)
+        files = dialog->property("selectedFiles").value<QList<QUrl>>();
     if (dialog)
         dialog->deleteLater();
+    co_return files;
+}
+
+QString nameFilter(const QString &label, const QStringList &extensions)
+{
+    QStringList patterns;
+    for (const QString &ext : extensions)
+        patterns.append(QLatin1Char('*') + ext);
+    return QStringLiteral("%1 (%2)").arg(label, patterns.join(QLatin1Char(' ')));
+}
+
+} // namespace
+
+QCoro::Task<QStringList> FilePicker::PickPictures(QObject *context)
+{
+    if (testPicker()) {
+        QCoro::Task<QStringList> answer = testPicker()();
+        co_return co_await std::move(answer);
+    }
+    const QList<QUrl> files = co_await runDialog(context, "OpenFiles", [](QObject *dialog) {
+        dialog->setProperty("nameFilters", QStringList{nameFilter(QStringLiteral("Изображения"), pictureExtensions())});
+        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        if (!pictures.isEmpty())
+            dialog->setProperty("currentFolder", QUrl::fromLocalFile(pictures));
+    });
+    QStringList paths;
+    for (const QUrl &url : files)
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
     co_return paths;
+}
+
+QCoro::Task<QString> FilePicker::PickSaveFile(QObject *context, QString suggestedName, QString label, QStringList extensions)
+{
+    const QList<QUrl> files = co_await runDialog(context, "SaveFile", [&](QObject *dialog) {
+        dialog->setProperty("nameFilters", QStringList{nameFilter(label, extensions)});
+        dialog->setProperty("selectedFile", QUrl::fromLocalFile(QDir::home().filePath(suggestedName)));
+    });
+    co_return files.isEmpty() || !files.first().isLocalFile() ? QString() : files.first().toLocalFile();
 }
 
 } // namespace Veltora::Platform

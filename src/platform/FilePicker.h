@@ -11,7 +11,7 @@ class QQmlEngine;
 
 namespace Veltora::Platform {
 
-// The desktop's file-open dialog (Qt Quick Dialogs) for picking pictures.
+// The desktop's file dialogs (Qt Quick Dialogs): picking pictures, and where a picture is saved.
 class FilePicker
 {
 public:
@@ -22,6 +22,12 @@ public:
     // ".png" and ".gif" files; gives the chosen paths in the dialog's order, none when it was
     // cancelled. When the dialog cannot be made or shown the user is told so and nothing is picked.
     static QCoro::Task<QStringList> PickPictures(QObject *context);
+
+    // Opens the save dialog over context's window for a file named suggestedName in the home
+    // folder, offering the extensions under label; gives the path chosen, none when it was
+    // cancelled. When the dialog cannot be made or shown the user is told so.
+    static QCoro::Task<QString> PickSaveFile(QObject *context, QString suggestedName, QString label,
+                                             QStringList extensions);
 
     // The message shown when the dialog cannot be opened.
     static QString cannotOpenText();

@@ -1,9 +1,13 @@
 // The comment form's paper-clip opens the real file dialog (no stand-in): Qt's own QML dialog, as
 // desktops without a platform dialog get it. Pictures chosen in it reach the form; a dialog that
 // cannot be opened is reported and the draft stays.
+#include "ArticlePage.h"
 #include "ShellHarness.h"
+#include "MainPage.h"
 #include "Views/ArticleDetail/ArticleDetail.h"
+#include "Controls/ImageViewer/ImageViewer.h"
 #include "Controls/ViewerQmlTypes.h"
+#include "platform/Http.h"
 #include "framework/WindowBounds.h"
 #include "platform/FilePicker.h"
 
@@ -92,6 +96,32 @@ class tst_FilePicker : public QObject
             return false;
         return shell.clickItem(open);
     }
+    // The viewer over the first picture of the feed's first article, its command bar shown.
+    Controls::ImageViewer *openViewer()
+    {
+        ArticleDetail *page = openArticle();
+        if (!page || !QTest::qWaitFor([&] { return Test::ArticlePage::click(shell, Test::ArticlePage::pictureInArticle(page->postItem())); },
+                                      Test::LoadTimeoutMs))
+            return nullptr;
+        Controls::ImageViewer *viewer = nullptr;
+        const bool shown = QTest::qWaitFor([&] {
+            viewer = qobject_cast<Controls::ImageViewer *>(Views::App::RootPage->IV());
+            return viewer && viewer->IsOpen && viewer->property("CommandBarOpacity").toDouble() > 0
+                && viewer->property("BlackOpacity").toDouble() >= 0.99;
+        }, Test::LoadTimeoutMs);
+        return shown ? viewer : nullptr;
+    }
+    // The viewer's command with the given label.
+    QQuickItem *viewerCommand(const QString &label) const
+    {
+        for (int i = 0; i < 8; ++i) {
+            QQuickItem *command = shell.findInWindow(QStringLiteral("command%1").arg(i));
+            if (command && command->property("text").toString() == label)
+                return command;
+        }
+        return nullptr;
+    }
+
     void writePicture(const QString &name, const QColor &colour)
     {
         QImage image(120, 80, QImage::Format_RGB32);
@@ -155,7 +185,8 @@ private slots:
         QVERIFY(shell.clickNamed(QStringLiteral("AttachButton")));
         QTRY_VERIFY_WITH_TIMEOUT(shell.find(QStringLiteral("fileDialogListView")), Test::LoadTimeoutMs);
         QTRY_VERIFY_WITH_TIMEOUT(listedFile(QStringLiteral("первая.png")), Test::LoadTimeoutMs);
-        QVERIFY(!listedFile(QStringLiteral("notes.txt")));
+        // Qt lists the folder on a thread of its own and filters it there: the text file goes.
+        QTRY_VERIFY(!listedFile(QStringLiteral("notes.txt")));
         QVERIFY(chooseInDialog(QStringLiteral("первая.png")));
         QTRY_COMPARE_WITH_TIMEOUT(attachedNames(page), QStringList{QStringLiteral("первая.png")}, Test::LoadTimeoutMs);
 
@@ -215,6 +246,56 @@ private slots:
         QCOMPARE(article(), page);
         // The form still works: send is there for the kept text.
         QVERIFY(shell.find(QStringLiteral("SendButton"))->isVisible());
+    }
+
+    // The viewer's "Сохранить" opens the real save dialog, named after the picture in the home
+    // folder; accepting it writes the picture's bytes there.
+    void viewerSavesThroughTheRealDialog()
+    {
+        Controls::ImageViewer *viewer = openViewer();
+        QVERIFY(viewer);
+        QQuickItem *save = viewerCommand(QStringLiteral("Сохранить"));
+        QVERIFY(save);
+        QVERIFY(shell.clickItem(save));
+        QQuickItem *button = nullptr;
+        // Qt's own dialog names its accepting button "Open" in either mode.
+        QTRY_VERIFY_WITH_TIMEOUT((button = openButton()) && button->isEnabled(), Test::LoadTimeoutMs);
+        // The name offered is the picture's own.
+        QQuickItem *field = shell.find(QStringLiteral("fileNameTextField"));
+        QVERIFY(field);
+        const QString name = field->property("text").toString();
+        QVERIFY(name.endsWith(QLatin1String(".jpg")) && Controls::ImageViewer::Photos().size() > 0);
+        QVERIFY(shell.clickItem(button));
+        const QString saved = QDir::home().filePath(name);
+        const auto removeSaved = qScopeGuard([saved] { QFile::remove(saved); });
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(saved).size() > 0, Test::LoadTimeoutMs);
+        const auto reply = QCoro::waitFor(Platform::Http::get(QUrl(shell.site->url(QStringLiteral("/images/") + name))));
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), reply.body);
+        QVERIFY(shell.dialogs->shown.isEmpty());
+        QVERIFY(viewer->IsOpen);
+    }
+
+    // Without a module the dialog needs, the viewer's save tells the user instead of crashing;
+    // the viewer stays open and nothing is written.
+    void viewerSaveWithoutTheDialogSays()
+    {
+        QTemporaryDir imports;
+        QVERIFY(QDir().mkpath(imports.filePath(QStringLiteral("Qt/labs/folderlistmodel"))));
+        QFile qmldir(imports.filePath(QStringLiteral("Qt/labs/folderlistmodel/qmldir")));
+        QVERIFY(qmldir.open(QIODevice::WriteOnly));
+        qmldir.write("module Qt.labs.folderlistmodel\nimport Veltora.NotInstalled\n");
+        qmldir.close();
+        Controls::ImageViewer *viewer = openViewer();
+        QVERIFY(viewer);
+        shell.engine->addImportPath(imports.path());
+        const QStringList before = QDir::home().entryList(QDir::Files);
+        QVERIFY(shell.clickItem(viewerCommand(QStringLiteral("Сохранить"))));
+        QTRY_COMPARE_WITH_TIMEOUT(shell.dialogs->shown.size(), 1, Test::LoadTimeoutMs);
+        QCOMPARE(shell.dialogs->shown.first().Content, Platform::FilePicker::cannotOpenText());
+        QVERIFY(viewer->IsOpen);
+        QCOMPARE(QDir::home().entryList(QDir::Files), before);
     }
 };
 

@@ -6,11 +6,10 @@
 #include "data/AppLogs.h"
 #include "platform/AppData.h"
 #include "platform/Clock.h"
-#include "platform/DialogAnswer.h"
+#include "platform/FilePicker.h"
 
 #include <QClipboard>
 #include <QCoroFuture>
-#include <QCoroSignal>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,8 +18,6 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QMimeData>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSaveFile>
 #include <QtConcurrent>
@@ -257,36 +254,8 @@ QCoro::Task<bool> ImageViewer::SaveImageAsync()
 
 QCoro::Task<QString> ImageViewer::pickSaveFile(QString suggestedName, QString label, QStringList extensions)
 {
-    QQmlEngine *engine = qmlEngine(m_content ? static_cast<QObject *>(m_content) : this);
-    if (!engine && parentItem())
-        engine = qmlEngine(parentItem());
-    if (!engine)
-        co_return QString();
-    QQmlComponent component(engine);
-    component.setData("import QtQuick\nimport QtQuick.Dialogs\nFileDialog { fileMode: FileDialog.SaveFile }", QUrl());
-    QPointer<QObject> dialog = component.create();
-    if (!dialog)
-        co_return QString();
-    QStringList patterns;
-    for (const QString &e : extensions)
-        patterns.append(QString::fromLatin1("*") + e);
-    QStringList filters;
-    filters.append(label + QString::fromLatin1(" (") + patterns.join(QLatin1Char(' ')) + QString::fromLatin1(")"));
-    dialog->setProperty("nameFilters", filters);
-    dialog->setProperty("selectedFile", QUrl::fromLocalFile(QDir::home().filePath(suggestedName)));
-    if (window())
-        dialog->setProperty("parentWindow", QVariant::fromValue(static_cast<QWindow *>(window())));
-    auto *answer = new Platform::DialogAnswer(dialog);
-    connect(dialog, SIGNAL(accepted()), answer, SLOT(accept()));
-    connect(dialog, SIGNAL(rejected()), answer, SLOT(reject()));
-    QMetaObject::invokeMethod(dialog, "open");
-    const bool accepted = co_await qCoro(answer, &Platform::DialogAnswer::answered);
-    QString path;
-    if (dialog && accepted)
-        path = dialog->property("selectedFile").toUrl().toLocalFile();
-    if (dialog)
-        dialog->deleteLater();
-    co_return path;
+    QObject *context = m_content ? static_cast<QObject *>(m_content) : this;
+    co_return co_await Platform::FilePicker::PickSaveFile(context, suggestedName, label, extensions);
 }
 
 void ImageViewer::ShareImage_Click()
