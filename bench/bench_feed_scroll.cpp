@@ -11,6 +11,7 @@
 // The median of the runs is kept. `ratio` is the worse phase's p95 ratio.
 //
 //   bench_feed_scroll [RUNS]     (offscreen unless QT_QPA_PLATFORM is set, e.g. xcb under Xvfb)
+//   BENCH_SHOT=FILE.png          (the feed side saves its first screen before it scrolls)
 //   bench_feed_scroll --serve    (starts the server with its data and prints the command of each side,
 //                                 to run one under a profiler)
 
@@ -319,6 +320,9 @@ int runOurs(int argc, char **argv, const QString &root, const QString &base)
     }
     // The first screen's pictures settle before the wheel starts.
     until([&] { return monotonicNs() - clock.lastSwap() > 500 * 1000000LL; }, 10000);
+    // BENCH_SHOT=FILE.png: what the feed looks like in this renderer, to look at.
+    if (const QString shot = qEnvironmentVariable("BENCH_SHOT"); !shot.isEmpty())
+        window->grabWindow().save(shot);
     std::printf("layout %.0f %.0f %.2f %.2f\n", view->width(), view->height(), view->property("cellWidth").toDouble(),
                 view->property("cellHeight").toDouble());
     QTimer probe;

@@ -43,10 +43,8 @@ Item {
             x: 2
         }
 
-        // A card is made each time it scrolls into sight, so it holds few items (the text laid
-        // out by anchors, no positioners), and it is drawn once into a layer of its own: a frame
-        // that only moves the list draws each card as one picture, not its picture, two shades
-        // and five lines of text again.
+        // A card is made each time it scrolls into sight, so it holds few items: the text laid
+        // out by anchors, no positioners, and its two shades drawn as one.
         delegate: Item {
             id: itemRoot
             required property QtObject item
@@ -60,14 +58,9 @@ Item {
                 objectName: "OneBlock"
                 anchors.fill: parent
                 anchors.margins: 3
-                // Drawn by the processor (no graphics card), every shade costs each frame again:
-                // the card is drawn once into a layer of its own. A graphics card draws the shades
-                // for nothing and a layer each would cost it a pass of its own.
-                layer.enabled: GraphicsInfo.api === GraphicsInfo.Software
                 // Everything stays inside the card unless a line is too long for it: only then a
-                // clip (it costs the card a clip node and the batching of what it holds). A layer
-                // holds only what lies inside.
-                clip: !layer.enabled && (title.y < 10 || favourites.x + favourites.width > width - 10)
+                // clip (it costs the card a clip node and the batching of what it holds).
+                clip: title.y < 10 || favourites.x + favourites.width > width - 10
 
                 Rectangle { anchors.fill: parent; color: Universal.theme === Universal.Dark ? "#333333" : "#cccccc" }
                 ImageEx {
