@@ -4,9 +4,13 @@
 // round, so that a busy machine slows both alike; the best round of each is kept.
 
 #include <QElapsedTimer>
+#include <QtGlobal>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
+#include <vector>
 
 namespace Veltora::Bench {
 
@@ -45,6 +49,20 @@ inline void report(const char *what, const Pair &p)
 {
     std::printf("%-28s ours %10.1f us   reference %10.1f us   %.2fx\n", what, p.oursNs / 1e3, p.referenceNs / 1e3,
                 p.ratio());
+}
+
+// The monotonic clock in nanoseconds, comparable across the processes of one run.
+inline qint64 monotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+inline double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 } // namespace Veltora::Bench

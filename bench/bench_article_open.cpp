@@ -4,6 +4,7 @@
 //
 //   bench_article_open [ROUNDS]
 
+#include "BenchTiming.h"
 #include "App.h"
 #include "DevServer.h"
 #include "MainPage.h"
@@ -38,6 +39,8 @@ using namespace Veltora;
 
 namespace {
 
+using Bench::median;
+
 // Runs the event loop until the condition holds; false after the time-out.
 bool until(const std::function<bool()> &done, int timeoutMs = 30000)
 {
@@ -69,12 +72,6 @@ bool shown(const QString &pid)
     auto *blocks = page->postItem()->property("Blocks").value<QAbstractItemModel *>();
     return blocks && blocks->rowCount() > 0 && !page->postItem()->property("Rendering").toBool()
            && Controls::ListViewExtensions::itemCount(page->commentsList()) > 0;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 //   bench_feed_scroll --serve    (starts the server with its data and prints the command of each side,
 //                                 to run one under a profiler)
 
+#include "BenchTiming.h"
 #include "App.h"
 #include "DevServer.h"
 #include "MainPage.h"
@@ -65,19 +66,15 @@ using namespace Veltora;
 
 namespace {
 
+using Bench::monotonicNs;
+using Bench::median;
+
 constexpr int Articles = 500;
 constexpr int FeedPages = 9;
 constexpr int NotchIntervalMs = 80; // 12.5 notches a second
 constexpr int WindowWidth = 1400;
 constexpr int WindowHeight = 900;
 constexpr double Notch = Controls::PullToRefreshListView::WheelNotchDistance;
-
-qint64 monotonicNs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return qint64(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
-}
 
 double cpuMs()
 {
@@ -510,12 +507,6 @@ Run runChild(const QStringList &args)
     if (!run.ok)
         std::fprintf(stderr, "%s run: exit %d, %d phases\n", qPrintable(args.first()), child.exitCode(), phases);
     return run;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 //
 //   dbus-run-session -- bench_startup [RUNS]
 
+#include "BenchTiming.h"
 #include "App.h"
 #include "AppMain.h"
 #include "BenchSamples.h"
@@ -32,12 +33,7 @@ using namespace Veltora;
 
 namespace {
 
-qint64 monotonicNs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return qint64(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
-}
+using Bench::monotonicNs;
 
 // With BENCH_TRACE set, the child says when each step was reached.
 void trace(const char *what)

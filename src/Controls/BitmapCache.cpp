@@ -80,6 +80,12 @@ QString filePath(const QString &folder, const QString &name)
     return folder + QLatin1Char('/') + name;
 }
 
+// Files written before this are out of date.
+QDateTime expirationDate()
+{
+    return QDateTime::currentDateTime().addMSecs(-g_cacheDuration.count());
+}
+
 QDateTime lastWritten(const QString &path)
 {
     const QFileInfo info(path);
@@ -113,7 +119,7 @@ QCoro::Task<Detail::PictureFiles> inspectAsync(QUrl uri)
 // folder cannot be made.
 QCoro::Task<Detail::PictureFiles> ensureFiles(QUrl uri, const QObject *downloadOwner)
 {
-    const QDateTime expirationDate = QDateTime::currentDateTime().addMSecs(-g_cacheDuration.count());
+    const QDateTime expired = expirationDate();
     // The owner may go while the folder is read: then there is nothing to download for.
     const bool owned = downloadOwner != nullptr;
     const QPointer<const QObject> owner(downloadOwner);
@@ -121,7 +127,7 @@ QCoro::Task<Detail::PictureFiles> ensureFiles(QUrl uri, const QObject *downloadO
     if (files.folder.isEmpty())
         throw std::runtime_error("the image cache folder cannot be created");
     bool changed = false;
-    if (files.outOfDate(files.mainWritten, expirationDate)) {
+    if (files.outOfDate(files.mainWritten, expired)) {
         // A failed renewal keeps whatever was there before, stale or not.
         if (owned && !owner)
             co_return files;
@@ -129,7 +135,7 @@ QCoro::Task<Detail::PictureFiles> ensureFiles(QUrl uri, const QObject *downloadO
             co_return files;
         changed = true;
     }
-    if (files.outOfDate(files.resizedWritten, expirationDate)) {
+    if (files.outOfDate(files.resizedWritten, expired)) {
         const QString source = files.mainFile;
         const QString target = files.resizedFile;
         if (!co_await BitmapTools::ResizeImageUniformAsync(source, target, BitmapCache::MIDRESOLUTION,
@@ -154,8 +160,8 @@ const Detail::PictureFiles *knownFresh(const QString &key)
     // Also gone with the folder it was in (the data folder moved).
     if (found == g_known.cend() || found->folder != filePath(Platform::AppData::localCacheFolderPath(), BitmapCache::FOLDER_NAME()))
         return nullptr;
-    const QDateTime expirationDate = QDateTime::currentDateTime().addMSecs(-g_cacheDuration.count());
-    if (found->outOfDate(found->mainWritten, expirationDate) || found->outOfDate(found->resizedWritten, expirationDate))
+    const QDateTime expired = expirationDate();
+    if (found->outOfDate(found->mainWritten, expired) || found->outOfDate(found->resizedWritten, expired))
         return nullptr;
     return &*found;
 }
@@ -303,7 +309,6 @@ QCoro::Task<> runProduction(std::shared_ptr<CacheProduction> production, QUrl ur
 QCoro::Task<QUrl> BitmapCache::GetImageUriAsync(QUrl uri, int maxWidth, int maxHeight, const QObject *requester)
 {
     const QString key = BuildKey(uri);
-    const bool large = !GetSizeLevel(QSizeF(maxWidth, maxHeight));
     std::shared_ptr<CacheProduction> production = g_running.value(key);
     const bool starts = !production;
     if (starts) {
@@ -329,6 +334,7 @@ QCoro::Task<QUrl> BitmapCache::GetImageUriAsync(QUrl uri, int maxWidth, int maxH
         g_running.remove(key);
 
     const Detail::PictureFiles &files = production->files;
+    const bool large = !GetSizeLevel(QSizeF(maxWidth, maxHeight));
     if (large ? files.mainWritten.isValid() : files.resizedWritten.isValid())
         co_return QUrl::fromLocalFile(large ? files.mainFile : files.resizedFile);
     if (files.folder.isEmpty())
