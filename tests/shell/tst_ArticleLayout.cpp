@@ -133,9 +133,7 @@ private slots:
         QVERIFY(start(1400));
         ArticleDetail *page = openFeedRow(0);
         QVERIFY(page);
-        QTRY_VERIFY(ArticlePage::click(shell, ArticlePage::pictureInArticle(page->postItem())));
-        QTRY_VERIFY(App::RootPage->IV());
-        auto *viewer = qobject_cast<Controls::ImageViewer *>(App::RootPage->IV());
+        auto *viewer = ArticlePage::openViewer(shell, page);
         QVERIFY(viewer && viewer->IsOpen);
         QVERIFY(resizeTo(width, height));
         // The viewer takes the window less its chrome, whichever side changed.
@@ -233,9 +231,7 @@ private slots:
         QVERIFY(start(1400));
         ArticleDetail *page = openFeedRow(0);
         QVERIFY(page);
-        QTRY_VERIFY(ArticlePage::click(shell, ArticlePage::pictureInArticle(page->postItem())));
-        QTRY_VERIFY(App::RootPage->IV());
-        auto *viewer = qobject_cast<Controls::ImageViewer *>(App::RootPage->IV());
+        auto *viewer = ArticlePage::openViewer(shell, page);
         QVERIFY(viewer);
         QTRY_VERIFY(Controls::ImageViewer::IsViewerLoaded());
         if (fullScreen) {

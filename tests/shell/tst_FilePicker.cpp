@@ -99,14 +99,9 @@ class tst_FilePicker : public QObject
     // The viewer over the first picture of the feed's first article, its command bar shown.
     Controls::ImageViewer *openViewer()
     {
-        ArticleDetail *page = openArticle();
-        if (!page || !QTest::qWaitFor([&] { return Test::ArticlePage::click(shell, Test::ArticlePage::pictureInArticle(page->postItem())); },
-                                      Test::LoadTimeoutMs))
-            return nullptr;
-        Controls::ImageViewer *viewer = nullptr;
-        const bool shown = QTest::qWaitFor([&] {
-            viewer = qobject_cast<Controls::ImageViewer *>(Views::App::RootPage->IV());
-            return viewer && viewer->IsOpen && viewer->property("CommandBarOpacity").toDouble() > 0
+        Controls::ImageViewer *viewer = Test::ArticlePage::openViewer(shell, openArticle());
+        const bool shown = viewer && QTest::qWaitFor([&] {
+            return viewer->IsOpen && viewer->property("CommandBarOpacity").toDouble() > 0
                 && viewer->property("BlackOpacity").toDouble() >= 0.99;
         }, Test::LoadTimeoutMs);
         return shown ? viewer : nullptr;
@@ -120,6 +115,17 @@ class tst_FilePicker : public QObject
                 return command;
         }
         return nullptr;
+    }
+
+    // Qt.labs.folderlistmodel, which Qt's dialog needs, shadowed in imports by one that needs a
+    // module nobody installed: the machine lacks a package.
+    static bool shadowDialogModule(const QTemporaryDir &imports)
+    {
+        if (!QDir().mkpath(imports.filePath(QStringLiteral("Qt/labs/folderlistmodel"))))
+            return false;
+        QFile qmldir(imports.filePath(QStringLiteral("Qt/labs/folderlistmodel/qmldir")));
+        return qmldir.open(QIODevice::WriteOnly)
+               && qmldir.write("module Qt.labs.folderlistmodel\nimport Veltora.NotInstalled\n") > 0;
     }
 
     void writePicture(const QString &name, const QColor &colour)
@@ -229,11 +235,7 @@ private slots:
         Platform::FilePicker::setPickerForTests({});
 
         QTemporaryDir imports;
-        QVERIFY(QDir().mkpath(imports.filePath(QStringLiteral("Qt/labs/folderlistmodel"))));
-        QFile qmldir(imports.filePath(QStringLiteral("Qt/labs/folderlistmodel/qmldir")));
-        QVERIFY(qmldir.open(QIODevice::WriteOnly));
-        qmldir.write("module Qt.labs.folderlistmodel\nimport Veltora.NotInstalled\n");
-        qmldir.close();
+        QVERIFY(shadowDialogModule(imports));
         shell.engine->addImportPath(imports.path());
 
         QVERIFY(shell.typeInto(QStringLiteral("txtNewComment"), QStringLiteral("Не потерять")));
@@ -282,11 +284,7 @@ private slots:
     void viewerSaveWithoutTheDialogSays()
     {
         QTemporaryDir imports;
-        QVERIFY(QDir().mkpath(imports.filePath(QStringLiteral("Qt/labs/folderlistmodel"))));
-        QFile qmldir(imports.filePath(QStringLiteral("Qt/labs/folderlistmodel/qmldir")));
-        QVERIFY(qmldir.open(QIODevice::WriteOnly));
-        qmldir.write("module Qt.labs.folderlistmodel\nimport Veltora.NotInstalled\n");
-        qmldir.close();
+        QVERIFY(shadowDialogModule(imports));
         Controls::ImageViewer *viewer = openViewer();
         QVERIFY(viewer);
         shell.engine->addImportPath(imports.path());

@@ -4,6 +4,8 @@
 // item of the page where it is shown, find a link in the article's text, read the bars as drawn.
 // Header only, like ShellHarness.h.
 #include "ShellHarness.h"
+#include "Controls/ImageViewer/ImageViewer.h"
+#include "MainPage.h"
 #include "Views/ArticleDetail/ArticleDetail.h"
 #include "framework/ListViewExtensions.h"
 #include "platform/Http.h"
@@ -202,6 +204,19 @@ struct ArticlePage
                 return picture;
         }
         return nullptr;
+    }
+
+    // The picture viewer, opened by a click on a picture of the article's text; null when it
+    // did not open.
+    static Controls::ImageViewer *openViewer(const ShellHarness &shell, Views::ArticleDetail *page)
+    {
+        Controls::ImageViewer *viewer = nullptr;
+        const bool opened = page && QTest::qWaitFor([&] { return click(shell, pictureInArticle(page->postItem())); }, LoadTimeoutMs)
+                            && QTest::qWaitFor([&] {
+                                   viewer = qobject_cast<Controls::ImageViewer *>(Views::App::RootPage->IV());
+                                   return viewer != nullptr;
+                               }, LoadTimeoutMs);
+        return opened ? viewer : nullptr;
     }
 
     // Lets the event loop run what was queued so far, and what that queued in turn.
