@@ -378,6 +378,24 @@ private slots:
         QCOMPARE(int(server->journalFor("/images/photo-21-900x600.jpg").size()), 1);
     }
 
+    // A control given its source before the layout gave it a size waits for the size: the known
+    // file is not decoded whole first.
+    void knownPictureWaitsForItsSize()
+    {
+        const QString address = picture("photo-23-900x600.jpg");
+        ImageEx *first = create(300, 200);
+        first->setSource(address);
+        QTRY_COMPARE_WITH_TIMEOUT(first->Image()->property("status").toInt(), 1, Veltora::Test::LoadTimeoutMs);
+        ImageEx *again = create(0, 0);
+        again->setStretch(ImageEx::StretchMode::UniformToFill);
+        again->setSource(address);
+        QCOMPARE(again->DisplaySource(), QUrl());
+        again->setSize(QSizeF(300, 200));
+        QCOMPARE(again->DisplaySource(), first->DisplaySource());
+        QCOMPARE(again->Image()->property("sourceSize").toSize(), again->DecodeSize());
+        QVERIFY(!again->DecodeSize().isEmpty());
+    }
+
     // The known file went behind the cache's back (a cleaner emptied the folder): the card
     // fetches the picture again and shows it, not an empty frame.
     void knownFileGoneIsFetchedAgain()
