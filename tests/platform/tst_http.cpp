@@ -1,4 +1,5 @@
 #include "DevServerFixture.h"
+#include "NetworkThreads.h"
 #include "platform/Clock.h"
 #include "platform/Http.h"
 
@@ -124,6 +125,8 @@ class HttpTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { Veltora::Test::settleNetworkThreadsAtExit(); }
+
     void statusAndBody_data()
     {
         QTest::addColumn<int>("status");

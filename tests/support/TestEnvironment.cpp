@@ -1,5 +1,7 @@
 #include "TestEnvironment.h"
 
+#include "NetworkThreads.h"
+
 #include "platform/AppData.h"
 #include "platform/ConnectionStatus.h"
 #include "platform/CredentialStore.h"
@@ -24,6 +26,7 @@ struct TestEnvironment::State
 TestEnvironment::TestEnvironment(const QString &serverBase)
     : d(std::make_unique<State>())
 {
+    settleNetworkThreadsAtExit();
     Platform::AppData::setRootForTests(d->dir.path());
     Platform::setServerBaseForTests(serverBase);
     Platform::ConnectionStatus::setForTests(std::optional<Platform::ConnectivityLevel>(Platform::ConnectivityLevel::InternetAccess));
