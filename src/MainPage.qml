@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import QtQuick.Controls
 import QtQuick.Controls.Universal
 import Veltora 1.0
@@ -16,9 +17,12 @@ ThemeAwareGrid {
     onWidthChanged: if (page) page.MainPage_SizeChanged(width)
     Component.onCompleted: if (page) page.MainPage_SizeChanged(width)
 
+    // The window already clears to this colour when it has it: a second pass over every pixel
+    // would cost each frame (with a graphics interface, each frame draws the whole window).
     Rectangle {
         anchors.fill: parent
         color: mainGrid.Universal.background
+        visible: !(Window.window && Qt.colorEqual(Window.window.color, color))
     }
 
     // The pane shows as the icon rail (compact and closed): its entries need tooltips.

@@ -9,6 +9,11 @@ ImageExBase {
     implicitWidth: image.implicitWidth
     implicitHeight: image.implicitHeight
 
+    // The decoded picture, for an owner that draws it itself (a feed card, with its shade).
+    readonly property alias picture: image
+    // Set by such an owner while it draws the picture: this one only keeps it decoded.
+    property bool drawnByOwner: false
+
     function fillModeOf(stretch) {
         switch (stretch) {
         case ImageExBase.None: return Image.Pad;
@@ -22,7 +27,7 @@ ImageExBase {
         id: image
         objectName: "image"
         anchors.fill: parent
-        visible: root.HasContent && !(root.IsPlaying && overlay.item && overlay.item.status === Image.Ready)
+        visible: root.HasContent && !root.drawnByOwner && !(root.IsPlaying && overlay.item && overlay.item.status === Image.Ready)
         source: root.DisplaySource
         // Decoded at the size shown, and kept in the pixmap cache: a card that scrolls back
         // in is not read and decoded again.

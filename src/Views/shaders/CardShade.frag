@@ -1,0 +1,32 @@
+#version 440
+// A feed card's picture with its shade in one opaque pass: the dimming down to the text band,
+// then the band darkening to its end. Drawing the shade as its own blended layer over the
+// picture costs every card a second pass over all its pixels.
+layout(location = 0) in vec2 qt_TexCoord0;
+layout(location = 0) out vec4 fragColor;
+
+layout(std140, binding = 0) uniform buf {
+    mat4 qt_Matrix;
+    float qt_Opacity;
+    // Black over the picture above the band, and at the band's end.
+    float dim;
+    float bandEnd;
+    // Where the band starts, as a fraction of the height.
+    float bandTop;
+    // The part of the picture shown (cropped to fill): offset and size in texture coordinates.
+    vec2 cropOffset;
+    vec2 cropSize;
+    // Under a picture's transparent parts.
+    vec4 background;
+};
+
+layout(binding = 1) uniform sampler2D source;
+
+void main()
+{
+    vec4 picture = texture(source, cropOffset + qt_TexCoord0 * cropSize);
+    vec3 under = picture.rgb + background.rgb * (1.0 - picture.a);
+    float t = clamp((qt_TexCoord0.y - bandTop) / max(1.0 - bandTop, 0.0001), 0.0, 1.0);
+    float shade = qt_TexCoord0.y < bandTop ? dim : mix(dim, bandEnd, t);
+    fragColor = vec4(under * (1.0 - shade), 1.0) * qt_Opacity;
+}

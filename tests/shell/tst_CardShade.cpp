@@ -1,0 +1,137 @@
+// The feed card through a graphics interface, as users' desktops draw it: the picture and its
+// shade are one shader pass there, and must look as the picture under the two shade rectangles
+// that Qt's software renderer draws (the offscreen suites see only those).
+#include "ShellHarness.h"
+#include "XvfbDisplay.h"
+
+#include <QGuiApplication>
+#include <QSGRendererInterface>
+#include <algorithm>
+
+using namespace Veltora;
+
+namespace {
+
+QQuickItem *findIn(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> pending{root};
+    while (!pending.isEmpty()) {
+        QQuickItem *next = pending.takeLast();
+        if (next->objectName() == name)
+            return next;
+        pending.append(next->childItems());
+    }
+    return nullptr;
+}
+
+// The largest channel difference between two grabs over a rectangle.
+int worstDifference(const QImage &a, const QImage &b, const QRect &area)
+{
+    int worst = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q))});
+        }
+    }
+    return worst;
+}
+
+} // namespace
+
+class tst_CardShade : public QObject
+{
+    Q_OBJECT
+
+    Test::ShellHarness shell;
+
+    QImage grabNextFrame()
+    {
+        QSignalSpy drawn(shell.window(), &QQuickWindow::frameSwapped);
+        shell.window()->update();
+        if (!drawn.wait(Test::LoadTimeoutMs))
+            return {};
+        return shell.window()->grabWindow().convertToFormat(QImage::Format_RGB32);
+    }
+
+private slots:
+    void initTestCase() { Test::ShellHarness::registerTypes(); }
+    void init() { QVERIFY(shell.setUp()); }
+    void cleanup() { shell.tearDown(); }
+
+    void shaderDrawsWhatTheRectanglesDraw_data()
+    {
+        QTest::addColumn<bool>("pointerOver");
+        QTest::newRow("resting") << false;
+        QTest::newRow("pointer over the card") << true;
+    }
+    void shaderDrawsWhatTheRectanglesDraw()
+    {
+        QFETCH(bool, pointerOver);
+        QVERIFY(shell.start(1400, 900));
+        QCOMPARE(shell.window()->rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
+        shell.settlePictures();
+
+        QQuickItem *card = shell.find(QStringLiteral("FeedItem0"));
+        QVERIFY(card);
+        QQuickItem *shaded = findIn(card, QStringLiteral("ShadedPicture"));
+        QQuickItem *block = findIn(card, QStringLiteral("OneBlock"));
+        QQuickItem *title = findIn(card, QStringLiteral("ItemTitle"));
+        QQuickItem *dimming = findIn(card, QStringLiteral("CanvasBlock"));
+        QVERIFY(shaded && block && title && dimming);
+        QTRY_VERIFY_WITH_TIMEOUT(shaded->isVisible(), Test::LoadTimeoutMs);
+        QQuickItem *picture = shaded->property("shown").value<QQuickItem *>();
+        QVERIFY(picture);
+        QVERIFY2(!picture->isVisible(), "the card's own picture is drawn by the shader only");
+
+        if (pointerOver) {
+            const QPoint centre = block->mapToScene(QPointF(block->width() / 2, block->height() / 3)).toPoint();
+            QTest::mouseMove(shell.window(), centre);
+            QTRY_COMPARE_WITH_TIMEOUT(dimming->opacity(), 0.1, Test::LoadTimeoutMs);
+        }
+
+        const QImage withShader = grabNextFrame();
+        QVERIFY(!withShader.isNull());
+        shaded->setProperty("available", false);
+        QTRY_VERIFY(!shaded->isVisible());
+        QTRY_VERIFY(picture->isVisible());
+        const QImage withRectangles = grabNextFrame();
+        QVERIFY(!withRectangles.isNull());
+
+        // The window grabs at its device pixels; the card's parts are in scene units.
+        const qreal ratio = shell.window()->devicePixelRatio();
+        const QRectF cardArea = block->mapRectToScene(QRectF(0, 0, block->width(), block->height()));
+        const auto toPixels = [ratio](const QRectF &r) {
+            return QRect(QPoint(qCeil(r.left() * ratio), qCeil(r.top() * ratio)),
+                         QPoint(qFloor(r.right() * ratio) - 1, qFloor(r.bottom() * ratio) - 1));
+        };
+        // Above the title: picture and dimming only. Under the date line: the band's dark end.
+        const qreal textTop = block->mapToScene(QPointF(0, title->y() - 2)).y();
+        const QRect above = toPixels(QRectF(cardArea.left(), cardArea.top(), cardArea.width(), textTop - cardArea.top()));
+        const QRect below = toPixels(QRectF(cardArea.left(), cardArea.bottom() - 8, cardArea.width(), 8));
+        QVERIFY(above.height() > 40);
+        // Both draw the same points of the picture with the same shade: only rounding differs.
+        for (const QRect &area : {above, below}) {
+            const int worst = worstDifference(withShader, withRectangles, area);
+            QVERIFY2(worst <= 2, qPrintable(QStringLiteral("%1,%2 %3x%4: a channel %5 apart")
+                                                .arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height()).arg(worst)));
+        }
+    }
+};
+
+int main(int argc, char **argv)
+{
+    Test::XvfbDisplay display;
+    if (!display.ok()) {
+        std::fprintf(stderr, "no display for the suite: %s\n", display.error().constData());
+        return 1;
+    }
+    display.use();
+    QGuiApplication app(argc, argv);
+    tst_CardShade suite;
+    return QTest::qExec(&suite, argc, argv);
+}
+
+#include "tst_CardShade.moc"
