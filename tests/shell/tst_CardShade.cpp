@@ -131,7 +131,9 @@ int main(int argc, char **argv)
     display.use();
     QGuiApplication app(argc, argv);
     tst_CardShade suite;
-    return QTest::qExec(&suite, argc, argv);
+    const int failed = QTest::qExec(&suite, argc, argv);
+    Test::XvfbDisplay::keepLibrariesLoaded();
+    return failed;
 }
 
 #include "tst_CardShade.moc"

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <dlfcn.h>
+#include <link.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -64,6 +66,17 @@ XvfbDisplay::~XvfbDisplay()
         while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
         }
     }
+}
+
+void XvfbDisplay::keepLibrariesLoaded()
+{
+    dl_iterate_phdr([](dl_phdr_info *info, size_t, void *) {
+        if (info->dlpi_name && info->dlpi_name[0] != '\0') {
+            // Loaded already: this only marks it to stay (and takes a reference that is kept).
+            dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+        return 0;
+    }, nullptr);
 }
 
 void XvfbDisplay::use() const

@@ -25,6 +25,10 @@ public:
     // Points the process at the display through Qt's X platform and its OpenGL renderer.
     void use() const;
 
+    // The graphics drivers unload as the application goes, and the sanitizer run's leak check at
+    // exit could then not name what they left: every library loaded now stays to the end.
+    static void keepLibrariesLoaded();
+
 private:
     pid_t m_pid = -1;
     QByteArray m_name;
