@@ -62,83 +62,102 @@ Item {
                 // clip (it costs the card a clip node and the batching of what it holds).
                 clip: title.y < 10 || favourites.x + favourites.width > width - 10
 
+                // The band under the text: from the title's top (less 10) to the card's end.
+                readonly property real bandHeight: Math.min(height, height - title.y + 10)
+                // Qt's software renderer runs no shaders. (A test writes it, to compare both ways.)
+                property bool shaderAvailable: GraphicsInfo.api !== GraphicsInfo.Software
+                                                        && GraphicsInfo.api !== GraphicsInfo.Unknown
+                // True while the shader draws the picture with its shade.
+                readonly property bool shaded: shade.item !== null && shade.item.drawsPicture === true
+
                 Rectangle {
                     id: cardBackground
                     anchors.fill: parent
-                    // Under the shaded picture the shader draws it itself, where the picture lets it through.
-                    visible: !shadedPicture.active
+                    // The shader draws it where the picture lets it through.
+                    visible: !oneBlock.shaded
                     color: Universal.theme === Universal.Dark ? "#333333" : "#cccccc"
                 }
                 // The dimming the pointer lightens (the page sets its opacity), and under the text a
                 // gradient to #cc000000 over it. Both are black, so they are drawn as one shade, each
                 // point once: the dimming down to the text band, then the band with both in it.
-                // With a graphics interface the picture and its shade are one opaque pass of a
-                // shader; Qt's software renderer has none, and draws the two shades over it.
                 Item {
                     id: canvasBlock
                     objectName: "CanvasBlock"
                     opacity: 0.3
                     visible: false
                 }
-                ShaderEffect {
-                    id: shadedPicture
-                    objectName: "ShadedPicture"
-                    readonly property Image shown: picture.picture
-                    property bool available: GraphicsInfo.api !== GraphicsInfo.Software && GraphicsInfo.api !== GraphicsInfo.Unknown
-                    readonly property bool active: available && picture.HasContent && !picture.IsPlaying && shown.status === Image.Ready
-                                                   && shown.implicitWidth > 0 && shown.implicitHeight > 0
-                    visible: active
-                    anchors.fill: parent
-                    blending: false
-                    property Image source: shown
-                    property real dim: canvasBlock.opacity
-                    property real bandEnd: 1 - (1 - canvasBlock.opacity) * (1 - 0.8)
-                    property real bandTop: height > 0 ? band.y / height : 0
-                    // The part of the picture shown, cropped to fill the card and centred, in whole
-                    // pixels of the picture as Qt's Image takes it (so that both draw the same points).
-                    readonly property rect crop: {
-                        const w = Math.max(1, shown.implicitWidth * Screen.devicePixelRatio)
-                        const h = Math.max(1, shown.implicitHeight * Screen.devicePixelRatio)
-                        const wScale = width / w
-                        const hScale = height / h
-                        if (wScale > hScale) {
-                            const rows = Math.floor(hScale / wScale * h)
-                            return Qt.rect(0, Math.ceil((h - rows) / 2) / h, 1, rows / h)
-                        }
-                        const columns = Math.floor(wScale / hScale * w)
-                        return Qt.rect(Math.ceil((w - columns) / 2) / w, 0, columns / w, 1)
-                    }
-                    property point cropOffset: Qt.point(crop.x, crop.y)
-                    property size cropSize: Qt.size(crop.width, crop.height)
-                    property color background: cardBackground.color
-                    fragmentShader: "qrc:/Views/shaders/CardShade.frag.qsb"
-                }
                 ImageEx {
                     id: picture
                     anchors.fill: parent
                     source: itemRoot.item ? itemRoot.item.ImageUrl : ""
                     stretch: ImageExBase.UniformToFill
-                    drawnByOwner: shadedPicture.active
+                    drawnByOwner: oneBlock.shaded
                 }
-                Rectangle {
-                    visible: !shadedPicture.active
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.top: parent.top
-                    anchors.bottom: band.top
-                    color: "black"
-                    opacity: canvasBlock.opacity
+                // Only one way of shading is made. With a graphics interface the picture and its
+                // shade are one opaque shader pass, under the picture's own marks (the play button);
+                // without one, two rectangles over the picture.
+                Loader {
+                    id: shade
+                    anchors.fill: parent
+                    z: oneBlock.shaderAvailable ? -1 : 0
+                    sourceComponent: oneBlock.shaderAvailable ? shadedPicture : shadeRectangles
                 }
-                Rectangle {
-                    id: band
-                    visible: !shadedPicture.active
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.bottom: parent.bottom
-                    height: Math.min(oneBlock.height, oneBlock.height - title.y + 10)
-                    gradient: Gradient {
-                        GradientStop { position: 0.0; color: Qt.rgba(0, 0, 0, canvasBlock.opacity) }
-                        GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 1 - (1 - canvasBlock.opacity) * (1 - 0.8)) }
+                Component {
+                    id: shadedPicture
+                    ShaderEffect {
+                        objectName: "ShadedPicture"
+                        readonly property Image shown: picture.picture
+                        readonly property bool drawsPicture: picture.HasContent && !picture.IsPlaying
+                                                             && shown.status === Image.Ready
+                                                             && shown.implicitWidth > 0 && shown.implicitHeight > 0
+                        visible: drawsPicture
+                        blending: false
+                        property Image source: shown
+                        property real dim: canvasBlock.opacity
+                        property real bandEnd: 1 - (1 - canvasBlock.opacity) * (1 - 0.8)
+                        property real bandTop: height > 0 ? (height - oneBlock.bandHeight) / height : 0
+                        // The part of the picture shown, cropped to fill the card and centred, in
+                        // whole pixels of the picture as Qt's Image takes it (both draw the same points).
+                        readonly property rect crop: {
+                            const w = Math.max(1, shown.implicitWidth * Screen.devicePixelRatio)
+                            const h = Math.max(1, shown.implicitHeight * Screen.devicePixelRatio)
+                            const wScale = width / w
+                            const hScale = height / h
+                            if (wScale > hScale) {
+                                const rows = Math.floor(hScale / wScale * h)
+                                return Qt.rect(0, Math.ceil((h - rows) / 2) / h, 1, rows / h)
+                            }
+                            const columns = Math.floor(wScale / hScale * w)
+                            return Qt.rect(Math.ceil((w - columns) / 2) / w, 0, columns / w, 1)
+                        }
+                        property point cropOffset: Qt.point(crop.x, crop.y)
+                        property size cropSize: Qt.size(crop.width, crop.height)
+                        property color background: cardBackground.color
+                        fragmentShader: "qrc:/Views/shaders/CardShade.frag.qsb"
+                    }
+                }
+                Component {
+                    id: shadeRectangles
+                    Item {
+                        Rectangle {
+                            anchors.left: parent.left
+                            anchors.right: parent.right
+                            anchors.top: parent.top
+                            anchors.bottom: band.top
+                            color: "black"
+                            opacity: canvasBlock.opacity
+                        }
+                        Rectangle {
+                            id: band
+                            anchors.left: parent.left
+                            anchors.right: parent.right
+                            anchors.bottom: parent.bottom
+                            height: oneBlock.bandHeight
+                            gradient: Gradient {
+                                GradientStop { position: 0.0; color: Qt.rgba(0, 0, 0, canvasBlock.opacity) }
+                                GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 1 - (1 - canvasBlock.opacity) * (1 - 0.8)) }
+                            }
+                        }
                     }
                 }
                 Label {

@@ -94,9 +94,9 @@ private slots:
 
         const QImage withShader = grabNextFrame();
         QVERIFY(!withShader.isNull());
-        shaded->setProperty("available", false);
-        QTRY_VERIFY(!shaded->isVisible());
+        QVERIFY(block->setProperty("shaderAvailable", false));
         QTRY_VERIFY(picture->isVisible());
+        QVERIFY(!findIn(card, QStringLiteral("ShadedPicture")));
         const QImage withRectangles = grabNextFrame();
         QVERIFY(!withRectangles.isNull());
 
