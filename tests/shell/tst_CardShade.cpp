@@ -63,14 +63,21 @@ private slots:
 
     void shaderDrawsWhatTheRectanglesDraw_data()
     {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("dark");
         QTest::addColumn<bool>("pointerOver");
-        QTest::newRow("resting") << false;
-        QTest::newRow("pointer over the card") << true;
+        QTest::newRow("resting") << 1400 << false << false;
+        QTest::newRow("pointer over the card") << 1400 << false << true;
+        // One column: the cards are wider than high, so the picture is cropped the other way.
+        QTest::newRow("420 px, dark") << 420 << true << false;
     }
     void shaderDrawsWhatTheRectanglesDraw()
     {
+        QFETCH(int, width);
+        QFETCH(bool, dark);
         QFETCH(bool, pointerOver);
-        QVERIFY(shell.start(1400, 900));
+        Platform::Theme::instance().setRequestedTheme(dark ? Platform::ElementTheme::Dark : Platform::ElementTheme::Light);
+        QVERIFY(shell.start(width, 900));
         QCOMPARE(shell.window()->rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
         shell.settlePictures();
 
@@ -94,6 +101,7 @@ private slots:
 
         const QImage withShader = grabNextFrame();
         QVERIFY(!withShader.isNull());
+        shell.screenshot(QStringLiteral("feed-opengl-%1-%2").arg(width).arg(dark ? "dark" : "light"));
         QVERIFY(block->setProperty("shaderAvailable", false));
         QTRY_VERIFY(picture->isVisible());
         QVERIFY(!findIn(card, QStringLiteral("ShadedPicture")));
