@@ -67,11 +67,12 @@ Item {
                 // Qt's software renderer runs no shaders. (A test writes it, to compare both ways.)
                 property bool shaderAvailable: GraphicsInfo.api !== GraphicsInfo.Software
                                                         && GraphicsInfo.api !== GraphicsInfo.Unknown
-                // True while the shader draws the picture with its shade.
-                readonly property bool shaded: shade.item !== null && shade.item.drawsPicture === true
+                // True where the shader draws the card (its colour, the picture once there, the shade).
+                readonly property bool shaded: shaderAvailable && shade.status === Loader.Ready
 
                 Rectangle {
                     id: cardBackground
+                    objectName: "CardBackground"
                     anchors.fill: parent
                     // The shader draws it where the picture lets it through.
                     visible: !oneBlock.shaded
@@ -91,11 +92,11 @@ Item {
                     anchors.fill: parent
                     source: itemRoot.item ? itemRoot.item.ImageUrl : ""
                     stretch: ImageExBase.UniformToFill
-                    drawnByOwner: oneBlock.shaded
+                    drawnByOwner: oneBlock.shaded && shade.item.drawsPicture === true
                 }
-                // Only one way of shading is made. With a graphics interface the picture and its
-                // shade are one opaque shader pass, under the picture's own marks (the play button);
-                // without one, two rectangles over the picture.
+                // Only one way of shading is made. With a graphics interface the card's colour, the
+                // picture and the shade are one opaque shader pass, under the picture's own marks
+                // (the play button, the progress ring); without one, two rectangles over the picture.
                 Loader {
                     id: shade
                     anchors.fill: parent
@@ -110,7 +111,6 @@ Item {
                         readonly property bool drawsPicture: picture.HasContent && !picture.IsPlaying
                                                              && shown.status === Image.Ready
                                                              && shown.implicitWidth > 0 && shown.implicitHeight > 0
-                        visible: drawsPicture
                         blending: false
                         property Image source: shown
                         property real dim: canvasBlock.opacity
@@ -133,6 +133,7 @@ Item {
                         property point cropOffset: Qt.point(crop.x, crop.y)
                         property size cropSize: Qt.size(crop.width, crop.height)
                         property color background: cardBackground.color
+                        property real pictureShown: drawsPicture ? 1 : 0
                         fragmentShader: "qrc:/Views/shaders/CardShade.frag.qsb"
                     }
                 }

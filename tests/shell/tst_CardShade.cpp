@@ -66,20 +66,28 @@ private slots:
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("dark");
         QTest::addColumn<bool>("pointerOver");
-        QTest::newRow("resting") << 1400 << false << false;
-        QTest::newRow("pointer over the card") << 1400 << false << true;
+        QTest::addColumn<bool>("picturesFail");
+        QTest::newRow("resting") << 1400 << false << false << false;
+        QTest::newRow("pointer over the card") << 1400 << false << true << false;
         // One column: the cards are wider than high, so the picture is cropped the other way.
-        QTest::newRow("420 px, dark") << 420 << true << false;
+        QTest::newRow("420 px, dark") << 420 << true << false << false;
+        // No picture: the shade still lies over the card's colour, under the white text.
+        QTest::newRow("picture failed") << 1400 << false << false << true;
+        QTest::newRow("picture failed, dark") << 1400 << true << false << true;
     }
     void shaderDrawsWhatTheRectanglesDraw()
     {
         QFETCH(int, width);
         QFETCH(bool, dark);
         QFETCH(bool, pointerOver);
+        QFETCH(bool, picturesFail);
+        if (picturesFail)
+            shell.site->server().setFault(QStringLiteral("/images/"), DevServerFault::httpStatus(404, {}, -1));
         Platform::Theme::instance().setRequestedTheme(dark ? Platform::ElementTheme::Dark : Platform::ElementTheme::Light);
         QVERIFY(shell.start(width, 900));
         QCOMPARE(shell.window()->rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
-        shell.settlePictures();
+        if (!picturesFail)
+            shell.settlePictures();
 
         QQuickItem *card = shell.find(QStringLiteral("FeedItem0"));
         QVERIFY(card);
@@ -88,10 +96,19 @@ private slots:
         QQuickItem *title = findIn(card, QStringLiteral("ItemTitle"));
         QQuickItem *dimming = findIn(card, QStringLiteral("CanvasBlock"));
         QVERIFY(shaded && block && title && dimming);
-        QTRY_VERIFY_WITH_TIMEOUT(shaded->isVisible(), Test::LoadTimeoutMs);
         QQuickItem *picture = shaded->property("shown").value<QQuickItem *>();
         QVERIFY(picture);
-        QVERIFY2(!picture->isVisible(), "the card's own picture is drawn by the shader only");
+        if (picturesFail) {
+            QTRY_VERIFY_WITH_TIMEOUT(std::any_of(shell.site->server().journal().cbegin(), shell.site->server().journal().cend(),
+                                                 [](const DevServerJournalEntry &e) {
+                                                     return e.path.startsWith(QLatin1String("/images/")) && e.status == 404;
+                                                 }),
+                                     Test::LoadTimeoutMs);
+            QVERIFY(!shaded->property("drawsPicture").toBool());
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(shaded->property("drawsPicture").toBool(), Test::LoadTimeoutMs);
+            QVERIFY2(!picture->isVisible(), "the card's own picture is drawn by the shader only");
+        }
 
         if (pointerOver) {
             const QPoint centre = block->mapToScene(QPointF(block->width() / 2, block->height() / 3)).toPoint();
@@ -101,9 +118,10 @@ private slots:
 
         const QImage withShader = grabNextFrame();
         QVERIFY(!withShader.isNull());
-        shell.screenshot(QStringLiteral("feed-opengl-%1-%2").arg(width).arg(dark ? "dark" : "light"));
+        shell.screenshot(QStringLiteral("feed-opengl-%1-%2%3").arg(width).arg(dark ? "dark" : "light", picturesFail ? "-no-pictures" : ""));
         QVERIFY(block->setProperty("shaderAvailable", false));
-        QTRY_VERIFY(picture->isVisible());
+        QTRY_VERIFY(findIn(card, QStringLiteral("CardBackground"))->isVisible());
+        QTRY_COMPARE(picture->isVisible(), !picturesFail);
         QVERIFY(!findIn(card, QStringLiteral("ShadedPicture")));
         const QImage withRectangles = grabNextFrame();
         QVERIFY(!withRectangles.isNull());

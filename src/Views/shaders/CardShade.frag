@@ -1,6 +1,7 @@
 #version 440
 // A feed card's picture with its shade in one opaque pass: the dimming down to the text band,
-// then the band darkening to its end. Drawing the shade as its own blended layer over the
+// then the band darkening to its end. Without a picture (loading, failed) the shade is drawn
+// over the card's colour, so that the text stays readable. Drawing the shade as its own blended layer over the
 // picture costs every card a second pass over all its pixels.
 layout(location = 0) in vec2 qt_TexCoord0;
 layout(location = 0) out vec4 fragColor;
@@ -16,15 +17,17 @@ layout(std140, binding = 0) uniform buf {
     // The part of the picture shown (cropped to fill): offset and size in texture coordinates.
     vec2 cropOffset;
     vec2 cropSize;
-    // Under a picture's transparent parts.
+    // The card's colour, under a picture's transparent parts and alone while there is no picture.
     vec4 background;
+    // 1 once the picture is there to draw, 0 before (or when it never comes).
+    float pictureShown;
 };
 
 layout(binding = 1) uniform sampler2D source;
 
 void main()
 {
-    vec4 picture = texture(source, cropOffset + qt_TexCoord0 * cropSize);
+    vec4 picture = texture(source, cropOffset + qt_TexCoord0 * cropSize) * pictureShown;
     vec3 under = picture.rgb + background.rgb * (1.0 - picture.a);
     float t = clamp((qt_TexCoord0.y - bandTop) / max(1.0 - bandTop, 0.0001), 0.0, 1.0);
     float shade = qt_TexCoord0.y < bandTop ? dim : mix(dim, bandEnd, t);
