@@ -62,8 +62,10 @@ Item {
                 // clip (it costs the card a clip node and the batching of what it holds).
                 clip: title.y < 10 || favourites.x + favourites.width > width - 10
 
-                // The band under the text: from the title's top (less 10) to the card's end.
+                // The band under the text: from the title's top (less 10) to the card's end, where
+                // its gradient to #cc000000 over the dimming ends.
                 readonly property real bandHeight: Math.min(height, height - title.y + 10)
+                readonly property real bandEnd: 1 - (1 - canvasBlock.opacity) * (1 - 0.8)
                 // Qt's software renderer runs no shaders. (A test writes it, to compare both ways.)
                 property bool shaderAvailable: GraphicsInfo.api !== GraphicsInfo.Software
                                                         && GraphicsInfo.api !== GraphicsInfo.Unknown
@@ -114,7 +116,7 @@ Item {
                         blending: false
                         property Image source: shown
                         property real dim: canvasBlock.opacity
-                        property real bandEnd: 1 - (1 - canvasBlock.opacity) * (1 - 0.8)
+                        property real bandEnd: oneBlock.bandEnd
                         property real bandTop: height > 0 ? (height - oneBlock.bandHeight) / height : 0
                         // The part of the picture shown, cropped to fill the card and centred, in
                         // whole pixels of the picture as Qt's Image takes it (both draw the same points).
@@ -156,7 +158,7 @@ Item {
                             height: oneBlock.bandHeight
                             gradient: Gradient {
                                 GradientStop { position: 0.0; color: Qt.rgba(0, 0, 0, canvasBlock.opacity) }
-                                GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 1 - (1 - canvasBlock.opacity) * (1 - 0.8)) }
+                                GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, oneBlock.bandEnd) }
                             }
                         }
                     }
