@@ -12,18 +12,6 @@ using namespace Veltora;
 
 namespace {
 
-QQuickItem *findIn(QQuickItem *root, const QString &name)
-{
-    QList<QQuickItem *> pending{root};
-    while (!pending.isEmpty()) {
-        QQuickItem *next = pending.takeLast();
-        if (next->objectName() == name)
-            return next;
-        pending.append(next->childItems());
-    }
-    return nullptr;
-}
-
 // The largest channel difference between two grabs over a rectangle.
 int worstDifference(const QImage &a, const QImage &b, const QRect &area)
 {
@@ -91,10 +79,10 @@ private slots:
 
         QQuickItem *card = shell.find(QStringLiteral("FeedItem0"));
         QVERIFY(card);
-        QQuickItem *shaded = findIn(card, QStringLiteral("ShadedPicture"));
-        QQuickItem *block = findIn(card, QStringLiteral("OneBlock"));
-        QQuickItem *title = findIn(card, QStringLiteral("ItemTitle"));
-        QQuickItem *dimming = findIn(card, QStringLiteral("CanvasBlock"));
+        QQuickItem *shaded = Test::ShellHarness::findIn(card, QStringLiteral("ShadedPicture"));
+        QQuickItem *block = Test::ShellHarness::findIn(card, QStringLiteral("OneBlock"));
+        QQuickItem *title = Test::ShellHarness::findIn(card, QStringLiteral("ItemTitle"));
+        QQuickItem *dimming = Test::ShellHarness::findIn(card, QStringLiteral("CanvasBlock"));
         QVERIFY(shaded && block && title && dimming);
         QQuickItem *picture = shaded->property("shown").value<QQuickItem *>();
         QVERIFY(picture);
@@ -120,9 +108,9 @@ private slots:
         QVERIFY(!withShader.isNull());
         shell.screenshot(QStringLiteral("feed-opengl-%1-%2%3").arg(width).arg(dark ? "dark" : "light", picturesFail ? "-no-pictures" : ""));
         QVERIFY(block->setProperty("shaderAvailable", false));
-        QTRY_VERIFY(findIn(card, QStringLiteral("CardBackground"))->isVisible());
+        QTRY_VERIFY(Test::ShellHarness::findIn(card, QStringLiteral("CardBackground"))->isVisible());
         QTRY_COMPARE(picture->isVisible(), !picturesFail);
-        QVERIFY(!findIn(card, QStringLiteral("ShadedPicture")));
+        QVERIFY(!Test::ShellHarness::findIn(card, QStringLiteral("ShadedPicture")));
         const QImage withRectangles = grabNextFrame();
         QVERIFY(!withRectangles.isNull());
 

@@ -241,14 +241,7 @@ private slots:
         QCOMPARE(replies->Counter(), shell.site->server().unreadReplies(customer.uid));
         QQuickItem *entry = shell.find(QStringLiteral("MenuEntry_RepliesList"));
         QVERIFY(entry);
-        QQuickItem *counter = nullptr;
-        QList<QQuickItem *> pending{entry};
-        while (!pending.isEmpty() && !counter) {
-            QQuickItem *next = pending.takeLast();
-            if (next->objectName() == QLatin1String("Counter"))
-                counter = next;
-            pending.append(next->childItems());
-        }
+        QQuickItem *counter = Test::ShellHarness::findIn(entry, QStringLiteral("Counter"));
         QVERIFY(counter);
         QTRY_VERIFY(counter->isVisible());
     }

@@ -146,9 +146,10 @@ public:
         return qobject_cast<Data::NewsSchema *>(newsPage()->ViewModel()->ArticleModel()->Items()->get(row));
     }
 
-    QQuickItem *findInWindow(const QString &name) const
+    // A named item at or below root in the visual tree; null when there is none.
+    static QQuickItem *findIn(QQuickItem *root, const QString &name)
     {
-        QList<QQuickItem *> pending{app->window()->contentItem()};
+        QList<QQuickItem *> pending{root};
         while (!pending.isEmpty()) {
             QQuickItem *next = pending.takeLast();
             if (next->objectName() == name)
@@ -157,6 +158,7 @@ public:
         }
         return nullptr;
     }
+    QQuickItem *findInWindow(const QString &name) const { return findIn(app->window()->contentItem(), name); }
 
     // For screenshots: waits a while for the pictures in view to arrive (some may never).
     void settlePictures() const
