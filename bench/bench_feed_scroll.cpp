@@ -242,9 +242,35 @@ PhaseResult wheelPhase(QQuickWindow *window, QQuickItem *view, const FrameClock 
         }
     }
     // Where a notch's time went: waiting for the interface thread, then for the frame to start,
-    // then the frame itself.
-    if (qEnvironmentVariableIsSet("BENCH_TRACE"))
+    // then the frame itself; and the frames no notch asked for, by tenth of the phase.
+    if (qEnvironmentVariableIsSet("BENCH_TRACE")) {
         std::fprintf(stderr, "bench: %s p95 late %.1f, to sync %.1f, frame %.1f ms\n", g_side, p95(late), p95(toSync), p95(render));
+        std::vector<int> unasked(10, 0);
+        size_t next = 0;
+        for (const FrameClock::Frame &f : frames) {
+            if (f.swap < start || f.swap > end)
+                continue;
+            while (next < moved.size() && moved[next].handled <= f.sync)
+                ++next;
+            const bool asked = next > 0 && f.sync - moved[next - 1].handled < 20 * 1000000LL;
+            if (!asked)
+                ++unasked[std::min<size_t>(9, size_t(double(f.swap - start) / double(end - start) * 10))];
+        }
+        // Frames between one notch and the next: 0, 1, 2, 3, more.
+        std::vector<int> perNotch(5, 0);
+        for (size_t i = 0; i + 1 < moved.size(); ++i) {
+            const auto n = std::count_if(frames.begin(), frames.end(), [&](const FrameClock::Frame &f) {
+                return f.sync >= moved[i].handled && f.sync < moved[i + 1].handled;
+            });
+            ++perNotch[std::min<size_t>(4, size_t(n))];
+        }
+        std::fprintf(stderr, "bench: %s frames per notch 0..4+: %d %d %d %d %d\n", g_side, perNotch[0], perNotch[1],
+                     perNotch[2], perNotch[3], perNotch[4]);
+        std::fprintf(stderr, "bench: %s frames no notch asked for, by tenth:", g_side);
+        for (int n : unasked)
+            std::fprintf(stderr, " %d", n);
+        std::fprintf(stderr, "\n");
+    }
     result.p95Ms = p95(latencies);
     result.handlingP95Ms = p95(handling);
     return result;

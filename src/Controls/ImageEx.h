@@ -146,7 +146,8 @@ private:
     void setIsAnimated(bool v);
     void setCurrentSize(const QSizeF &v);
     void updateDecodeSize();
-    void ShowKnownImage();
+    // True when a known file now shows; `replacing` lets it take the place of a shown picture.
+    bool ShowKnownImage(bool replacing = false);
 
     QVariant m_source;
     StretchMode m_stretch = StretchMode::Uniform;

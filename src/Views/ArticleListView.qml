@@ -35,6 +35,10 @@ Item {
         // Enter on the focused card opens it, as a tap does.
         onItemActivated: (index) => layoutRoot.page.OnItemSelectionChanged(layoutRoot.articleModel.Items.get(index))
         view.onMovementEnded: if (layoutRoot.page && layoutRoot.page._postsviewer_ViewChanged) layoutRoot.page._postsviewer_ViewChanged(false)
+        // Where the pointer is over the list; each card asks whether that is over itself.
+        HoverHandler {
+            id: listHover
+        }
         // A later page that failed: the list keeps its items and says so at its end.
         footer: ListFailureNotice {
             failure: layoutRoot.loadFailure
@@ -44,7 +48,8 @@ Item {
         }
 
         // A card is made each time it scrolls into sight, so it holds few items: the text laid
-        // out by anchors, no positioners, and its two shades drawn as one.
+        // out by anchors, no positioners, and its two shades drawn as one. (Qt 6.4's GridView
+        // reuses no delegates, whatever reuseItems says.)
         delegate: Item {
             id: itemRoot
             required property QtObject item
@@ -52,6 +57,18 @@ Item {
             objectName: "FeedItem" + index
             width: mainPostsList.cellWidth
             height: mainPostsList.cellHeight
+            // The pointer is over the card (its cell less the margins). Worked out from the pointer
+            // and the list's offset, so a card that scrolls under a still pointer lightens in the
+            // frame that moves it, not in a frame of its own after it.
+            readonly property bool underPointer: {
+                if (!listHover.hovered)
+                    return false
+                const p = listHover.point.position
+                const top = p.y + mainPostsList.view.contentY
+                return p.x >= x + 3 && p.x < x + width - 3 && top >= y + 3 && top < y + height - 3
+            }
+            onUnderPointerChanged: underPointer ? layoutRoot.page.OneBlock_PointerEntered(canvasBlock)
+                                                : layoutRoot.page.OneBlock_PointerExited(canvasBlock)
 
             Item {
                 id: oneBlock
@@ -204,10 +221,6 @@ Item {
                     border.width: 2
                     border.color: Universal.theme === Universal.Dark ? "white" : "black"
                     visible: itemRoot.GridView.isCurrentItem && mainPostsList.view.activeFocus
-                }
-                HoverHandler {
-                    onHoveredChanged: hovered ? layoutRoot.page.OneBlock_PointerEntered(canvasBlock)
-                                              : layoutRoot.page.OneBlock_PointerExited(canvasBlock)
                 }
                 TapHandler {
                     onTapped: layoutRoot.page.OnItemSelectionChanged(itemRoot.item)

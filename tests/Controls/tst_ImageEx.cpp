@@ -295,16 +295,28 @@ private slots:
     // A grid of pictures scrolled down, then back up over the cards it made again: the pictures
     // show, and neither the files nor the pictures are read on the interface thread (the cache
     // looks and scales on other threads, the inner image decodes asynchronously).
+    void scrollingReadsNothingOnTheInterfaceThread_data()
+    {
+        QTest::addColumn<bool>("reuse");
+        QTest::newRow("grid, cards made anew") << false;
+        // A list that reuses its delegates (as an article's body does) gives a card showing one
+        // picture the address of another.
+        QTest::newRow("list, cards reused") << true;
+    }
     void scrollingReadsNothingOnTheInterfaceThread()
     {
+        QFETCH(bool, reuse);
         QStringList pictures;
         for (int i = 0; i < 40; ++i)
             pictures << picture(QStringLiteral("photo-%1-300x200.jpg").arg(40 + i));
         engine->rootContext()->setContextProperty("pictures", pictures);
         QQmlComponent component(engine.get());
         component.setData("import QtQuick\nimport Veltora 1.0\n"
-                          "GridView { width: 800; height: 300; cellWidth: 200; cellHeight: 150; model: pictures\n"
-                          "  delegate: ImageEx { width: 200; height: 150; source: modelData; stretch: ImageExBase.UniformToFill } }",
+                          + QByteArray(reuse ? "ListView { width: 200; reuseItems: true\n"
+                                             : "GridView { width: 800; cellWidth: 200; cellHeight: 150\n")
+                          + "  height: 300; model: pictures\n"
+                          "  delegate: ImageEx { required property string modelData\n"
+                          "    width: 200; height: 150; source: modelData; stretch: ImageExBase.UniformToFill } }",
                           QUrl("qrc:/test/ImageExGrid.qml"));
         std::unique_ptr<QQuickItem> grid(qobject_cast<QQuickItem *>(component.create()));
         QVERIFY2(grid, qPrintable(component.errorString()));
@@ -320,33 +332,49 @@ private slots:
                                                                                   : counts->elsewhere)++;
         });
         const auto stopWatching = qScopeGuard([] { BitmapTools::setDiskObserverForTests({}); });
-        // Every card in sight shows its picture, decoded.
-        const auto shown = [&] {
-            int inSight = 0;
+        // Every card in sight shows its own picture, decoded.
+        const auto inSight = [&] {
+            QList<ImageEx *> cards;
             const auto items = grid->property("contentItem").value<QQuickItem *>()->childItems();
             for (QQuickItem *item : items) {
                 auto *card = qobject_cast<ImageEx *>(item);
                 if (!card)
                     continue;
                 const double top = card->y() - grid->property("contentY").toDouble();
-                if (top + card->height() <= 0 || top >= grid->height() || !card->isVisible())
-                    continue;
-                ++inSight;
+                if (top + card->height() > 0 && top < grid->height() && card->isVisible())
+                    cards << card;
+            }
+            return cards;
+        };
+        const auto ownPicture = [](ImageEx *card) {
+            return card->DisplaySource() == BitmapCache::KnownImageUri(card->CurrentUri(), 200, 150);
+        };
+        const auto shown = [&] {
+            const auto cards = inSight();
+            for (ImageEx *card : cards) {
                 if (!card->HasContent() || card->Image()->property("status").toInt() != 1
-                    || !card->Image()->property("asynchronous").toBool())
+                    || !card->Image()->property("asynchronous").toBool() || !ownPicture(card))
                     return false;
             }
-            return inSight > 0;
+            return !cards.isEmpty();
+        };
+        // At no moment a card shows another address's picture (it may show none yet).
+        const auto noneWrong = [&] {
+            const auto cards = inSight();
+            return std::all_of(cards.cbegin(), cards.cend(),
+                               [&](ImageEx *card) { return card->DisplaySource().isEmpty() || ownPicture(card); });
         };
         const double end = grid->property("contentHeight").toDouble() - grid->height();
         QVERIFY(end > 600);
         for (double y = 0; y <= end; y += 150) {
             grid->setProperty("contentY", y);
+            QVERIFY(noneWrong());
             QTRY_VERIFY_WITH_TIMEOUT(shown(), Veltora::Test::LoadTimeoutMs);
         }
         const int downloads = int(server->journal().size());
         for (double y = end; y >= 0; y -= 150) {
             grid->setProperty("contentY", y);
+            QVERIFY(noneWrong());
             QTRY_VERIFY_WITH_TIMEOUT(shown(), Veltora::Test::LoadTimeoutMs);
         }
         QCOMPARE(int(server->journal().size()), downloads); // back up from the cache alone
@@ -376,6 +404,39 @@ private slots:
         QCOMPARE(interfaceThread, 0);
         QTRY_COMPARE(BitmapCache::productionsStarted(), productions + 1);
         QCOMPARE(int(server->journalFor("/images/photo-21-900x600.jpg").size()), 1);
+    }
+
+    // A control given another address (a list's reused card) never shows the last picture for
+    // it: a known picture takes its place at once, an unknown one leaves the control empty until
+    // it arrives.
+    void anotherAddressReplacesThePicture()
+    {
+        const QString shownFirst = picture("photo-24-900x600.jpg");
+        const QString knownElsewhere = picture("photo-25-900x600.jpg");
+        const QString unknown = picture("photo-26-900x600.jpg");
+        ImageEx *other = create(300, 200);
+        other->setSource(knownElsewhere);
+        QTRY_COMPARE_WITH_TIMEOUT(other->Image()->property("status").toInt(), 1, Veltora::Test::LoadTimeoutMs);
+        ImageEx *card = create(300, 200);
+        card->setSource(shownFirst);
+        QTRY_COMPARE_WITH_TIMEOUT(card->Image()->property("status").toInt(), 1, Veltora::Test::LoadTimeoutMs);
+        const QUrl first = card->DisplaySource();
+
+        card->setSource(knownElsewhere);
+        QCOMPARE(card->DisplaySource(), other->DisplaySource());
+        QVERIFY(card->HasContent());
+
+        card->setSource(unknown);
+        QVERIFY(!card->HasContent());
+        QCOMPARE(card->DisplaySource(), QUrl());
+        QTRY_VERIFY_WITH_TIMEOUT(card->HasContent(), Veltora::Test::LoadTimeoutMs);
+        QVERIFY(card->DisplaySource() != first);
+        QCOMPARE(card->DisplaySource(), BitmapCache::KnownImageUri(QUrl(unknown), 300, 200));
+
+        // The same address again keeps what shows while it is looked up anew.
+        const QUrl shown = card->DisplaySource();
+        card->setSource(unknown);
+        QCOMPARE(card->DisplaySource(), shown);
     }
 
     // A control given its source before the layout gave it a size waits for the size: the known

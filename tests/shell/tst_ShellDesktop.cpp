@@ -436,6 +436,69 @@ private slots:
         QCOMPARE(Controls::ListViewExtensions::GetVerticalOffset(list), 0.0);
     }
 
+    // The card under the pointer is lightened, one at a time. Wheeling under a still pointer
+    // moves the lightening to the card that came under it in the frame that shows the move, and
+    // a card that scrolled away (and is made again for another article) keeps none of it.
+    void pointerLightensTheCardUnderIt()
+    {
+        QQuickWindow *window = openWindow(1000, 700);
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(feedCount() >= 20, Test::LoadTimeoutMs);
+        auto *page = newsPage();
+        QQuickItem *grid = gridOf(page);
+        QVERIFY(grid && scrollable(grid, 3 * grid->property("cellHeight").toDouble()));
+        QVERIFY(nextFrame(window));
+        const auto cards = [grid] {
+            QList<QQuickItem *> found;
+            for (QQuickItem *item : grid->property("contentItem").value<QQuickItem *>()->childItems())
+                if (item->objectName().startsWith(QLatin1String("FeedItem")))
+                    found << item;
+            return found;
+        };
+        const auto dimming = [](QQuickItem *card) { return findIn(card, QStringLiteral("CanvasBlock"))->opacity(); };
+        // The cards lightened, each by the index of its article.
+        const auto lightened = [&] {
+            QList<int> shown;
+            for (QQuickItem *card : cards())
+                if (dimming(card) < 0.2)
+                    shown << card->property("index").toInt();
+            return shown;
+        };
+        QQuickItem *first = findIn(grid, QStringLiteral("FeedItem0"));
+        QVERIFY(first);
+        const QPoint pointer = first->mapToScene(QPointF(first->width() / 2, first->height() / 2)).toPoint();
+        QTest::mouseMove(window, pointer);
+        QTRY_COMPARE(lightened(), QList<int>{0});
+
+        const double cell = grid->property("cellHeight").toDouble();
+        const int notches = int(std::ceil(2 * cell / Controls::PullToRefreshListView::WheelNotchDistance));
+        for (int i = 0; i < notches; ++i) {
+            QWheelEvent wheel(pointer, window->mapToGlobal(QPointF(pointer)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(window, &wheel);
+        }
+        // Before any frame: the step that moved the list moved the lightening.
+        const int columns = int(grid->width() / grid->property("cellWidth").toDouble());
+        const auto underPointer = [&] {
+            const QPointF at = grid->mapFromScene(QPointF(pointer)) + QPointF(0, grid->property("contentY").toDouble());
+            return int(at.y() / cell) * columns + int(at.x() / grid->property("cellWidth").toDouble());
+        };
+        const int under = underPointer();
+        QVERIFY(under >= 2 * columns);
+        QCOMPARE(lightened(), QList<int>{under});
+        QVERIFY(nextFrame(window));
+        QCOMPARE(lightened(), QList<int>{under});
+
+        // A jump to the end makes the cards there anew, one of them right under the still pointer.
+        Controls::ListViewExtensions::SetVerticalOffset(page->findElement(QStringLiteral("MainPostsList")), 1e7, true);
+        QTRY_VERIFY(underPointer() >= under + 2 * columns);
+        QTRY_COMPARE(lightened(), QList<int>{underPointer()});
+
+        // Off the list: nothing lightened.
+        QTest::mouseMove(window, QPoint(2, window->height() - 2));
+        QTRY_COMPARE(lightened(), QList<int>{});
+    }
+
     void escapeCloses_data()
     {
         QTest::addColumn<QString>("overlay");
