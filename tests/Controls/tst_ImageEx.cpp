@@ -267,10 +267,12 @@ private slots:
         QSignalSpy still(image, &ImageEx::BimapImageLoaded);
         const QUrl png(picture("photo-15-300x200.png"));
         image->setSource(png);
+        // The animation's play button goes with its picture, and stays away once the still one opened.
+        QVERIFY(!image->PlayButtonVisible());
         QTRY_COMPARE(shownName(image), "M." + BitmapCache::BuildKey(png));
-        // Opening any picture collapses the play button: that tells the opening was handled.
-        QTRY_VERIFY(!image->PlayButtonVisible());
-        QCOMPARE(image->Image()->property("frameCount").toInt(), 1);
+        QTRY_COMPARE(image->Image()->property("status").toInt(), 1);
+        QVERIFY(!image->PlayButtonVisible());
+        QTRY_COMPARE(image->Image()->property("frameCount").toInt(), 1);
         QCOMPARE(still.count(), 0);
         QVERIFY(!image->IsAnimatedBitmap());
         image->StartPlaying(); // a still picture never plays

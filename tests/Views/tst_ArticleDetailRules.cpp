@@ -1,5 +1,6 @@
 // The article page's rules without a window: the layout on a width, the addresses it builds,
 // which ids it accepts, and its saved reading position on disk.
+#include "FileChecks.h"
 #include "TestEnvironment.h"
 #include "Views/ArticleDetail/ArticleDetail.h"
 #include "Views/PageAddress.h"
@@ -47,11 +48,7 @@ class tst_ArticleDetailRules : public QObject
         QFile file(path);
         return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
     }
-    static QByteArray contentOf(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    static QByteArray contentOf(const QString &path) { return Test::contentOf(path); }
     // Back to article 345 on a page without a window; nothing listens at the base address, so
     // whatever the page loads fails at once.
     static void comeBack(ArticleDetail &page)

@@ -3,6 +3,7 @@
 // through. A link is not followed, a pipe does not hold a read, a file larger than a list can be
 // is refused.
 
+#include "FileChecks.h"
 #include "DataTestUtil.h"
 #include "TestEnvironment.h"
 
@@ -38,17 +39,8 @@ QString localPath(const QString &name)
     return QDir(Platform::AppData::localFolder()).filePath(name);
 }
 
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool isOwnFile(const QString &path)
-{
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1;
-}
+using Test::contentOf;
+using Test::isOwnFile;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The article's saved reading position in the real shell against the test server: a page left
 // before (or after a failure of) one of its halves comes back whole, and the state file is the
 // cache folder's own: what sits there in its place is neither read nor written.
+#include "FileChecks.h"
 #include "ArticlePage.h"
 #include "ShellHarness.h"
 #include "Views/ArticleDetail/ArticleDetail.h"
@@ -25,16 +26,8 @@ namespace {
 const QString articlePath = QStringLiteral("/client/main/get_all.php");
 const QString commentsPath = QStringLiteral("/client/main/get_comments.php");
 
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-bool isOwnFile(const QString &path)
-{
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1;
-}
+using Test::contentOf;
+using Test::isOwnFile;
 } // namespace
 
 class tst_ArticleState : public QObject

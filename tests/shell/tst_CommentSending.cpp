@@ -147,22 +147,8 @@ class tst_CommentSending : public QObject
         }
         return nullptr;
     }
-    // A click on the item where the user sees it, as ShellHarness::clickNamed does.
-    bool click(QQuickItem *item) const
-    {
-        if (!item || !item->isVisible() || !item->isEnabled())
-            return false;
-        QSignalSpy drawn(shell.window(), &QQuickWindow::frameSwapped);
-        shell.window()->update();
-        if (!drawn.wait(Test::LoadTimeoutMs))
-            return false;
-        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-        QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
-        QTest::mouseMove(shell.window(), centre);
-        QTest::mousePress(shell.window(), Qt::LeftButton, {}, centre);
-        QTest::mouseRelease(shell.window(), Qt::LeftButton, {}, centre);
-        return true;
-    }
+    // A click on the item where the user sees it.
+    bool click(QQuickItem *item) const { return shell.clickItem(item); }
     bool clickShown(const QString &name) const { return click(shown(name)); }
     // The form's own items: the wide copy, or the pivot's in the narrow layout.
     QString formItem(ArticleDetail *page, const QString &name) const

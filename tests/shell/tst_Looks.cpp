@@ -104,21 +104,7 @@ class tst_Looks : public QObject
         return ok ? page : nullptr;
     }
 
-    bool clickItem(QQuickItem *item) const
-    {
-        if (!item || !item->isVisible() || !item->isEnabled())
-            return false;
-        QSignalSpy drawn(shell.window(), &QQuickWindow::frameSwapped);
-        shell.window()->update();
-        if (!drawn.wait(Test::LoadTimeoutMs))
-            return false;
-        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-        QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
-        QTest::mouseMove(shell.window(), centre);
-        QTest::mousePress(shell.window(), Qt::LeftButton, {}, centre);
-        QTest::mouseRelease(shell.window(), Qt::LeftButton, {}, centre);
-        return true;
-    }
+    bool clickItem(QQuickItem *item) const { return shell.clickItem(item); }
     // The menu's sign-in entry, with the pane opened first where it is folded away.
     Views::AuthPage *openSignIn()
     {

@@ -49,11 +49,7 @@ class tst_ReadingArticle : public QObject
     static void open(const QString &pid, const QString &cid = {},
                      Data::PostNavigationType type = Data::PostNavigationType::Unknown)
     {
-        Data::PostNavigation navigation;
-        navigation.PostID = pid;
-        navigation.CommentID = cid;
-        navigation.NavType = type;
-        Test::ShellHarness::frame()->Navigate(QStringLiteral("ArticleDetail"), QVariant::fromValue(navigation));
+        Test::ArticlePage::open(pid, cid, type);
     }
     // Waits for the current article page to finish its navigation.
     ArticleDetail *settled(const QString &pid)

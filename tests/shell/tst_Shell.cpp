@@ -18,6 +18,7 @@
 #include "data/QmlTypes.h"
 #include "html/HtmlQmlTypes.h"
 #include "data/Utility.h"
+#include "ListPages.h"
 #include "ListScrolling.h"
 #include "framework/ListViewExtensions.h"
 #include "platform/Activation.h"
@@ -463,18 +464,7 @@ private slots:
         QTRY_COMPARE(countFor(*site, QStringLiteral("/client/main/get_all.php"), QStringLiteral("0")), 1);
         QQuickItem *list = newsPage()->findElement(QStringLiteral("MainPostsList"));
         QVERIFY(list);
-        // A finger drags the list at its top well down and lets go.
-        static QPointingDevice *finger = QTest::createTouchDevice();
-        const QPointF top = list->mapToScene(QPointF(list->width() / 2, 40));
-        const int x = int(top.x());
-        int y = int(top.y());
-        QTest::touchEvent(window, finger).press(0, QPoint(x, y));
-        for (int i = 0; i < 30; ++i) {
-            y += 10;
-            QTest::touchEvent(window, finger).move(0, QPoint(x, y));
-            QTest::qWait(16); // one frame each, as a finger moves
-        }
-        QTest::touchEvent(window, finger).release(0, QPoint(x, y));
+        Test::pullDown(window, list);
         QTRY_COMPARE(countFor(*site, QStringLiteral("/client/main/get_all.php"), QStringLiteral("0")), 2);
         QTRY_VERIFY(feedShown());
     }
