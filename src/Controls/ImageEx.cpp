@@ -137,9 +137,9 @@ void ImageEx::SetSourceUri(const QUrl &uri)
     if (isHttp(uri)) {
         m_isHttpSource = true;
         // Another picture's address (a reused list card): the old picture never stands in for it.
-        if (changed && m_hasContent && (Platform::FirstFrame::isHeld() || !ShowKnownImage(true)))
+        if (changed)
             ClearImage();
-        else if (!Platform::FirstFrame::isHeld())
+        if (!Platform::FirstFrame::isHeld())
             ShowKnownImage();
         // A picture is read aside and seldom makes the first frame: looking it up waits for it.
         Platform::FirstFrame::whenShown(this, [this, uri, request] {
@@ -154,17 +154,16 @@ void ImageEx::SetSourceUri(const QUrl &uri)
 // Shown again (a card scrolled back in): the file known for the picture shows in the frame that
 // makes the control, from the pixmap cache; the look at the disk confirms it or takes it away.
 // Not before the layout gave the size it is decoded at: it would be decoded whole first.
-bool ImageEx::ShowKnownImage(bool replacing)
+void ImageEx::ShowKnownImage()
 {
-    if ((m_hasContent && !replacing) || !m_isHttpSource || m_currentUri.isEmpty()
+    if (m_hasContent || !m_isHttpSource || m_currentUri.isEmpty()
         || (m_stretch != StretchMode::None && m_decodeSize == QSize(0, 0)))
-        return false;
+        return;
     const QUrl known = BitmapCache::KnownImageUri(m_currentUri, int(m_currentSize.width()), int(m_currentSize.height()));
     if (known.isEmpty())
-        return false;
+        return;
     SetImage(known);
     m_shownKnown = true;
-    return true;
 }
 
 void ImageEx::ImageEx_Failed()

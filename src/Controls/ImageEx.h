@@ -146,8 +146,7 @@ private:
     void setIsAnimated(bool v);
     void setCurrentSize(const QSizeF &v);
     void updateDecodeSize();
-    // True when a known file now shows; `replacing` lets it take the place of a shown picture.
-    bool ShowKnownImage(bool replacing = false);
+    void ShowKnownImage();
 
     QVariant m_source;
     StretchMode m_stretch = StretchMode::Uniform;

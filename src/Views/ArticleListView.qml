@@ -57,15 +57,16 @@ Item {
             objectName: "FeedItem" + index
             width: mainPostsList.cellWidth
             height: mainPostsList.cellHeight
-            // The pointer is over the card (its cell less the margins). Worked out from the pointer
-            // and the list's offset, so a card that scrolls under a still pointer lightens in the
-            // frame that moves it, not in a frame of its own after it.
+            // The pointer is over the card's block. Worked out from the pointer and the list's
+            // offset, so a card that scrolls under a still pointer lightens in the frame that moves
+            // it, not in a frame of its own after it.
             readonly property bool underPointer: {
                 if (!listHover.hovered)
                     return false
+                const left = x + oneBlock.x
+                const top = y + oneBlock.y - mainPostsList.view.contentY
                 const p = listHover.point.position
-                const top = p.y + mainPostsList.view.contentY
-                return p.x >= x + 3 && p.x < x + width - 3 && top >= y + 3 && top < y + height - 3
+                return p.x >= left && p.x < left + oneBlock.width && p.y >= top && p.y < top + oneBlock.height
             }
             onUnderPointerChanged: underPointer ? layoutRoot.page.OneBlock_PointerEntered(canvasBlock)
                                                 : layoutRoot.page.OneBlock_PointerExited(canvasBlock)

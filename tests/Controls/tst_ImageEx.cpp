@@ -294,7 +294,7 @@ private slots:
         QTRY_VERIFY(!image->HasContent());
     }
 
-    // A grid of pictures scrolled down, then back up over the cards it made again: the pictures
+    // A grid (or a list that reuses its cards) scrolled down, then back up over the cards: the pictures
     // show, and neither the files nor the pictures are read on the interface thread (the cache
     // looks and scales on other threads, the inner image decodes asynchronously).
     void scrollingReadsNothingOnTheInterfaceThread_data()

@@ -494,6 +494,14 @@ private slots:
         QTRY_VERIFY(underPointer() >= under + 2 * columns);
         QTRY_COMPARE(lightened(), QList<int>{underPointer()});
 
+        // In the gap between two cards (the margins of their cells): neither is lightened.
+        const double cellWidth = grid->property("cellWidth").toDouble();
+        const QPointF gap = grid->mapToScene(QPointF(cellWidth, grid->height() / 2));
+        QTest::mouseMove(window, gap.toPoint());
+        QTRY_COMPARE(lightened(), QList<int>{});
+        QTest::mouseMove(window, pointer);
+        QTRY_COMPARE(lightened(), QList<int>{underPointer()});
+
         // Off the list: nothing lightened.
         QTest::mouseMove(window, QPoint(2, window->height() - 2));
         QTRY_COMPARE(lightened(), QList<int>{});
