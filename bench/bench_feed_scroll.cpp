@@ -133,15 +133,18 @@ public:
         // Both arrive on the render thread (or the interface thread for the basic loop).
         QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [this] { m_sync = monotonicNs(); },
                          Qt::DirectConnection);
+        QObject::connect(window, &QQuickWindow::afterSynchronizing, window, [this] { m_synced = monotonicNs(); },
+                         Qt::DirectConnection);
         QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] {
             std::lock_guard lock(m_mutex);
-            m_frames.push_back({m_sync.load(), monotonicNs()});
+            m_frames.push_back({m_sync.load(), monotonicNs(), m_synced.load()});
         }, Qt::DirectConnection);
     }
     struct Frame
     {
         qint64 sync;
         qint64 swap;
+        qint64 synced;
     };
     std::vector<Frame> frames() const
     {
@@ -156,6 +159,7 @@ public:
 
 private:
     std::atomic<qint64> m_sync{0};
+    std::atomic<qint64> m_synced{0};
     mutable std::mutex m_mutex;
     std::vector<Frame> m_frames;
 };
@@ -230,7 +234,7 @@ PhaseResult wheelPhase(QQuickWindow *window, QQuickItem *view, const FrameClock 
     result.frames = int(std::count_if(frames.begin(), frames.end(), [&](const FrameClock::Frame &f) {
         return f.swap >= start && f.swap <= end;
     }));
-    std::vector<double> latencies, handling, late, toSync, render;
+    std::vector<double> latencies, handling, late, toSync, render, syncing;
     for (const Notch &n : moved) {
         handling.push_back(n.handlingMs);
         const auto f = std::find_if(frames.begin(), frames.end(), [&](const FrameClock::Frame &fr) { return fr.sync >= n.handled; });
@@ -239,12 +243,14 @@ PhaseResult wheelPhase(QQuickWindow *window, QQuickItem *view, const FrameClock 
             late.push_back(double(n.started - n.due) / 1e6);
             toSync.push_back(double(f->sync - n.handled) / 1e6);
             render.push_back(double(f->swap - f->sync) / 1e6);
+            syncing.push_back(double(f->synced - f->sync) / 1e6);
         }
     }
     // Where a notch's time went: waiting for the interface thread, then for the frame to start,
     // then the frame itself; and the frames no notch asked for, by tenth of the phase.
     if (qEnvironmentVariableIsSet("BENCH_TRACE")) {
-        std::fprintf(stderr, "bench: %s p95 late %.1f, to sync %.1f, frame %.1f ms\n", g_side, p95(late), p95(toSync), p95(render));
+        std::fprintf(stderr, "bench: %s p95 late %.1f, handling %.1f, to sync %.1f, frame %.1f (of it syncing %.1f) ms\n", g_side,
+                     p95(late), p95(handling), p95(toSync), p95(render), p95(syncing));
         std::vector<int> unasked(10, 0);
         size_t next = 0;
         for (const FrameClock::Frame &f : frames) {

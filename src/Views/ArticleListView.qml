@@ -125,36 +125,16 @@ Item {
                 }
                 Component {
                     id: shadedPicture
-                    ShaderEffect {
+                    CardShade {
                         objectName: "ShadedPicture"
                         readonly property Image shown: picture.picture
-                        readonly property bool drawsPicture: picture.HasContent && !picture.IsPlaying
-                                                             && shown.status === Image.Ready
-                                                             && shown.implicitWidth > 0 && shown.implicitHeight > 0
-                        blending: false
-                        property Image source: shown
-                        property real dim: canvasBlock.opacity
-                        property real bandEnd: oneBlock.bandEnd
-                        property real bandTop: height > 0 ? (height - oneBlock.bandHeight) / height : 0
-                        // The part of the picture shown, cropped to fill the card and centred, in
-                        // whole pixels of the picture as Qt's Image takes it (both draw the same points).
-                        readonly property rect crop: {
-                            const w = Math.max(1, shown.implicitWidth * Screen.devicePixelRatio)
-                            const h = Math.max(1, shown.implicitHeight * Screen.devicePixelRatio)
-                            const wScale = width / w
-                            const hScale = height / h
-                            if (wScale > hScale) {
-                                const rows = Math.floor(hScale / wScale * h)
-                                return Qt.rect(0, Math.ceil((h - rows) / 2) / h, 1, rows / h)
-                            }
-                            const columns = Math.floor(wScale / hScale * w)
-                            return Qt.rect(Math.ceil((w - columns) / 2) / w, 0, columns / w, 1)
-                        }
-                        property point cropOffset: Qt.point(crop.x, crop.y)
-                        property size cropSize: Qt.size(crop.width, crop.height)
-                        property color background: cardBackground.color
-                        property real pictureShown: drawsPicture ? 1 : 0
-                        fragmentShader: "qrc:/Views/shaders/CardShade.frag.qsb"
+                        source: shown
+                        drawsPicture: picture.HasContent && !picture.IsPlaying && shown.status === Image.Ready
+                                      && shown.implicitWidth > 0 && shown.implicitHeight > 0
+                        dim: canvasBlock.opacity
+                        bandEnd: oneBlock.bandEnd
+                        bandTop: height > 0 ? (height - oneBlock.bandHeight) / height : 0
+                        background: cardBackground.color
                     }
                 }
                 Component {

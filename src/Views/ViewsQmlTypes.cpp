@@ -3,6 +3,7 @@
 #include "Additions/AuthPage.h"
 #include "ArticleDetail/ArticleDetail.h"
 #include "ArticleDetail/PictureThumb.h"
+#include "CardShade.h"
 #include "CommentEditText.h"
 #include "CommentsList.h"
 #include "MainPage.h"
@@ -43,6 +44,7 @@ void registerShellQmlTypes()
     Platform::NavigationFrame::registerPageType(QStringLiteral("RepliesList"), [] { return new RepliesList; });
     qRegisterMetaType<Data::PageConfig>();
     qRegisterMetaType<Data::PostNavigation>();
+    qmlRegisterType<CardShade>("Veltora", 1, 0, "CardShade");
     qmlRegisterUncreatableType<MainPage>("Veltora", 1, 0, "MainPage", QStringLiteral("made by the application"));
     qmlRegisterUncreatableType<MenuItem>("Veltora", 1, 0, "MenuItem", QStringLiteral("made by the main page"));
     qmlRegisterUncreatableType<ShellViewModel>("Veltora", 1, 0, "ShellViewModel", QStringLiteral("made by the main page"));

@@ -1,6 +1,10 @@
 #include "Icons.h"
 
+#include "WindowTextures.h"
+
 #include <QPainter>
+#include <QQuickWindow>
+#include <QSGImageNode>
 #include <QtMath>
 
 namespace Veltora::Platform {
@@ -167,9 +171,9 @@ bool Icons::paths(const QString &name, QPainterPath &s, QPainterPath &f)
     return true;
 }
 
-IconItem::IconItem(QQuickItem *parent) : QQuickPaintedItem(parent)
+IconItem::IconItem(QQuickItem *parent) : QQuickItem(parent)
 {
-    setAntialiasing(true);
+    setFlag(ItemHasContents);
     setImplicitSize(20, 20);
 }
 
@@ -200,23 +204,68 @@ void IconItem::setColor(const QColor &color)
     update();
 }
 
-void IconItem::paint(QPainter *painter)
+void IconItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
-    const QString name = m_name.isEmpty() ? Icons::nameForGlyph(m_glyph) : m_name;
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
+}
+
+void IconItem::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change == ItemDevicePixelRatioHasChanged)
+        update();
+}
+
+QImage IconItem::render(const QString &name, const QColor &color, const QSize &pixels)
+{
     QPainterPath stroke, fill;
-    if (!Icons::paths(name, stroke, fill))
-        return;
-    const double side = qMin(width(), height());
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->translate((width() - side) / 2, (height() - side) / 2);
-    painter->scale(side / 24.0, side / 24.0);
-    QPen pen(m_color, 1.7);
+    if (pixels.isEmpty() || !Icons::paths(name, stroke, fill))
+        return QImage();
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    const double side = qMin(pixels.width(), pixels.height());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate((pixels.width() - side) / 2, (pixels.height() - side) / 2);
+    painter.scale(side / 24.0, side / 24.0);
+    QPen pen(color, 1.7);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
-    painter->setPen(pen);
-    painter->setBrush(Qt::NoBrush);
-    painter->drawPath(stroke);
-    painter->fillPath(fill, m_color);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(stroke);
+    painter.fillPath(fill, color);
+    return image;
+}
+
+QSGNode *IconItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    const QString name = m_name.isEmpty() ? Icons::nameForGlyph(m_glyph) : m_name;
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const QSize pixels(qCeil(width() * ratio), qCeil(height() * ratio));
+    QSGTexture *texture = nullptr;
+    if (!pixels.isEmpty()) {
+        const QString key = QLatin1String("icon|") + name + QLatin1Char('|') + QString::number(m_color.rgba(), 16)
+                            + QLatin1Char('|') + QString::number(pixels.width()) + QLatin1Char('x')
+                            + QString::number(pixels.height());
+        texture = WindowTextures::get(window(), key, [&] { return render(name, m_color, pixels); });
+    }
+    if (!texture) {
+        delete old;
+        return nullptr;
+    }
+    auto *node = static_cast<QSGImageNode *>(old);
+    if (!node) {
+        node = window()->createImageNode();
+        node->setOwnsTexture(false);
+        node->setFiltering(QSGTexture::Linear);
+    }
+    if (node->texture() != texture)
+        node->setTexture(texture);
+    node->setRect(QRectF(0, 0, pixels.width() / ratio, pixels.height() / ratio));
+    return node;
 }
 
 } // namespace Veltora::Platform

@@ -2,7 +2,7 @@
 
 #include <QColor>
 #include <QPainterPath>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QString>
 
 namespace Veltora::Platform {
@@ -18,8 +18,10 @@ public:
     static bool paths(const QString &name, QPainterPath &stroke, QPainterPath &fill);
 };
 
-// QML item "Icon": draws the icon of glyph (or name) in color.
-class IconItem : public QQuickPaintedItem
+// QML item "Icon": draws the icon of glyph (or name) in color. Each icon is drawn once per window,
+// size and colour, and every item showing it shares that texture: a list of cards shows the same
+// few icons many times, and a picture per item would be drawn, uploaded and batched per item.
+class IconItem : public QQuickItem
 {
     Q_OBJECT
     Q_PROPERTY(int glyph READ Glyph WRITE setGlyph NOTIFY Changed)
@@ -35,7 +37,13 @@ public:
     QColor Color() const { return m_color; }
     void setColor(const QColor &color);
 
-    void paint(QPainter *painter) override;
+    // The icon at this size in pixels, transparent around it; null when the name is unknown.
+    static QImage render(const QString &name, const QColor &color, const QSize &pixels);
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 signals:
     void Changed();

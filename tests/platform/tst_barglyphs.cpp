@@ -4,6 +4,10 @@
 #include "platform/Icons.h"
 
 #include <QCoroTask>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -41,6 +45,66 @@ private slots:
         QVERIFY(!box.isEmpty());
         QVERIFY(QRectF(0, 0, 24, 24).contains(box));
     }
+    // Icons drawn in a window: those of one name, size and colour look the same (they share
+    // their picture), and one whose colour or name changes is drawn anew, alone.
+    void iconsInAWindow()
+    {
+        qmlRegisterType<IconItem>("IconTest", 1, 0, "Icon");
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(R"(
+import QtQuick
+import IconTest
+Window {
+    width: 120; height: 40; visible: true; color: "white"
+    Icon { objectName: "a"; x: 0; width: 24; height: 24; name: "comments"; color: "black" }
+    Icon { objectName: "b"; x: 40; width: 24; height: 24; name: "comments"; color: "black" }
+    Icon { objectName: "c"; x: 80; width: 24; height: 24; name: "no such icon"; color: "black" }
+})", QUrl());
+        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+        QVERIFY2(window, qPrintable(component.errorString()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const auto grab = [&] {
+            return window->grabWindow().convertToFormat(QImage::Format_RGB32);
+        };
+        const auto at = [](const QImage &image, int x) { return image.copy(x, 0, 24, 24); };
+        const auto blank = [](const QImage &part) {
+            for (int y = 0; y < part.height(); ++y)
+                for (int x = 0; x < part.width(); ++x)
+                    if (part.pixel(x, y) != qRgb(255, 255, 255))
+                        return false;
+            return true;
+        };
+        QImage shot = grab();
+        QVERIFY(!blank(at(shot, 0)));
+        QCOMPARE(at(shot, 40), at(shot, 0));
+        QVERIFY(blank(at(shot, 80)));
+
+        auto *b = window->findChild<QQuickItem *>(QStringLiteral("b"));
+        b->setProperty("color", QColor(Qt::red));
+        shot = grab();
+        QVERIFY(at(shot, 40) != at(shot, 0));
+        bool red = false;
+        const QImage part = at(shot, 40);
+        for (int y = 0; y < part.height(); ++y)
+            for (int x = 0; x < part.width(); ++x)
+                red = red || (qRed(part.pixel(x, y)) > 200 && qGreen(part.pixel(x, y)) < 80);
+        QVERIFY(red);
+
+        b->setProperty("name", QStringLiteral("favorite"));
+        const QImage heart = at(grab(), 40);
+        QVERIFY(heart != part);
+        QVERIFY(!blank(heart));
+
+        // A larger icon is drawn at its own size, not the small one stretched.
+        b->setProperty("name", QStringLiteral("comments"));
+        b->setProperty("color", QColor(Qt::black));
+        b->setSize(QSizeF(36, 36));
+        shot = grab();
+        QVERIFY(shot.copy(40, 0, 36, 36) != at(shot, 0).scaled(36, 36));
+        QVERIFY(!blank(shot.copy(40, 24, 36, 12)));
+    }
+
     void filledHeartDiffersFromOutline()
     {
         QPainterPath s1, f1, s2, f2;
