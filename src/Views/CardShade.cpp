@@ -9,12 +9,32 @@
 #include <QSGTexture>
 #include <QSGTextureProvider>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace Veltora::Views {
 
 namespace {
+
+// A point of the card: where it is, where the picture is sampled for it, and how dark it is.
+struct CardVertex
+{
+    float x, y;
+    float u, v;
+    float shade;
+};
+
+const QSGGeometry::AttributeSet &cardAttributes()
+{
+    static const QSGGeometry::Attribute attributes[] = {
+        QSGGeometry::Attribute::createWithAttributeType(0, 2, QSGGeometry::FloatType, QSGGeometry::PositionAttribute),
+        QSGGeometry::Attribute::createWithAttributeType(1, 2, QSGGeometry::FloatType, QSGGeometry::TexCoordAttribute),
+        QSGGeometry::Attribute::createWithAttributeType(2, 1, QSGGeometry::FloatType, QSGGeometry::UnknownAttribute),
+    };
+    static const QSGGeometry::AttributeSet set = {3, sizeof(CardVertex), attributes};
+    return set;
+}
 
 class CardShadeMaterial : public QSGMaterial
 {
@@ -26,19 +46,20 @@ public:
         return &type;
     }
     QSGMaterialShader *createShader(QSGRendererInterface::RenderMode) const override;
+    // Cards of one colour whose pictures lie in one texture compare equal, and are drawn together.
     int compare(const QSGMaterial *other) const override
     {
         const auto *o = static_cast<const CardShadeMaterial *>(other);
-        if (texture != o->texture)
-            return texture && o->texture ? (texture->comparisonKey() < o->texture->comparisonKey() ? -1 : 1)
-                                         : (texture ? 1 : -1);
-        return std::memcmp(values, o->values, sizeof(values));
+        const qint64 a = texture ? texture->comparisonKey() : 0;
+        const qint64 b = o->texture ? o->texture->comparisonKey() : 0;
+        if (a != b)
+            return a < b ? -1 : 1;
+        return std::memcmp(background, o->background, sizeof(background));
     }
 
     QSGTexture *texture = nullptr;
-    // As the shaders' uniform block has them after the matrix and the opacity: dim, bandEnd,
-    // bandTop, the crop (x, y, width, height), the background (premultiplied), pictureShown.
-    float values[3 + 4 + 4 + 1] = {};
+    // Premultiplied.
+    float background[4] = {};
 };
 
 class CardShadeShader : public QSGMaterialShader
@@ -49,23 +70,28 @@ public:
         setShaderFileName(VertexStage, QStringLiteral(":/Views/shaders/CardShade.vert.qsb"));
         setShaderFileName(FragmentStage, QStringLiteral(":/Views/shaders/CardShade.frag.qsb"));
     }
-    bool updateUniformData(RenderState &state, QSGMaterial *newMaterial, QSGMaterial *) override
+    bool updateUniformData(RenderState &state, QSGMaterial *newMaterial, QSGMaterial *oldMaterial) override
     {
         QByteArray *buffer = state.uniformData();
-        Q_ASSERT(buffer->size() >= 116);
+        Q_ASSERT(buffer->size() >= 96);
+        bool changed = false;
         if (state.isMatrixDirty()) {
             const QMatrix4x4 m = state.combinedMatrix();
             std::memcpy(buffer->data(), m.constData(), 64);
+            changed = true;
         }
         if (state.isOpacityDirty()) {
             const float opacity = state.opacity();
             std::memcpy(buffer->data() + 64, &opacity, 4);
+            changed = true;
         }
         const auto *material = static_cast<CardShadeMaterial *>(newMaterial);
-        std::memcpy(buffer->data() + 68, material->values, 3 * 4);
-        std::memcpy(buffer->data() + 80, material->values + 3, 8 * 4);
-        std::memcpy(buffer->data() + 112, material->values + 11, 4);
-        return true;
+        const auto *old = static_cast<CardShadeMaterial *>(oldMaterial);
+        if (!old || std::memcmp(old->background, material->background, sizeof(material->background)) != 0 || changed) {
+            std::memcpy(buffer->data() + 80, material->background, sizeof(material->background));
+            changed = true;
+        }
+        return changed;
     }
     void updateSampledImage(RenderState &state, int binding, QSGTexture **texture, QSGMaterial *newMaterial,
                             QSGMaterial *) override
@@ -84,11 +110,16 @@ QSGMaterialShader *CardShadeMaterial::createShader(QSGRendererInterface::RenderM
     return new CardShadeShader;
 }
 
+// Two quads in one: the card above the text band (one shade), then the band (the shade
+// running to its end), so that the vertices carry the whole shade.
 class CardShadeNode : public QSGGeometryNode
 {
 public:
-    CardShadeNode() : m_geometry(QSGGeometry::defaultAttributes_TexturedPoint2D(), 4)
+    CardShadeNode() : m_geometry(cardAttributes(), 6, 12)
     {
+        m_geometry.setDrawingMode(QSGGeometry::DrawTriangles);
+        static const quint16 indices[] = {0, 1, 2, 1, 3, 2, 2, 3, 4, 3, 5, 4};
+        std::memcpy(m_geometry.indexDataAsUShort(), indices, sizeof(indices));
         setGeometry(&m_geometry);
         setMaterial(&m_material);
     }
@@ -185,20 +216,36 @@ QSGNode *CardShade::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
             delete old;
             return nullptr;
         }
+        // Only its own point, wherever the pixel lies in a shared texture.
+        part = QRectF(texture->normalizedTextureSubRect().center(), QSizeF(0, 0));
     }
     auto *node = static_cast<CardShadeNode *>(old);
     if (!node)
         node = new CardShadeNode;
     CardShadeMaterial &m = node->m_material;
-    m.texture = texture;
-    const float r = float(m_background.redF()), g = float(m_background.greenF()), b = float(m_background.blueF()),
-                a = float(m_background.alphaF());
-    const float values[] = {float(m_dim), float(m_bandEnd), float(m_bandTop),
-                            float(part.x()), float(part.y()), float(part.width()), float(part.height()),
-                            r * a, g * a, b * a, a, shown ? 1.0f : 0.0f};
-    std::memcpy(m.values, values, sizeof(values));
-    node->markDirty(QSGNode::DirtyMaterial);
-    QSGGeometry::updateTexturedRectGeometry(&node->m_geometry, QRectF(0, 0, width(), height()), QRectF(0, 0, 1, 1));
+    if (m.texture != texture) {
+        m.texture = texture;
+        node->markDirty(QSGNode::DirtyMaterial);
+    }
+    const float a = float(m_background.alphaF());
+    const float background[] = {float(m_background.redF()) * a, float(m_background.greenF()) * a,
+                                float(m_background.blueF()) * a, a};
+    if (std::memcmp(m.background, background, sizeof(background)) != 0) {
+        std::memcpy(m.background, background, sizeof(background));
+        node->markDirty(QSGNode::DirtyMaterial);
+    }
+    const float w = float(width()), h = float(height());
+    const float band = float(std::clamp(m_bandTop, 0.0, 1.0));
+    const float left = float(part.left()), right = float(part.right()), top = float(part.top());
+    const float bandV = float(part.top() + part.height() * band), bottom = float(part.bottom());
+    const float dim = float(m_dim), end = float(m_bandEnd);
+    auto *v = static_cast<CardVertex *>(node->m_geometry.vertexData());
+    v[0] = {0, 0, left, top, dim};
+    v[1] = {w, 0, right, top, dim};
+    v[2] = {0, h * band, left, bandV, dim};
+    v[3] = {w, h * band, right, bandV, dim};
+    v[4] = {0, h, left, bottom, end};
+    v[5] = {w, h, right, bottom, end};
     node->markDirty(QSGNode::DirtyGeometry);
     return node;
 }
