@@ -251,6 +251,16 @@ PhaseResult wheelPhase(QQuickWindow *window, QQuickItem *view, const FrameClock 
     if (qEnvironmentVariableIsSet("BENCH_TRACE")) {
         std::fprintf(stderr, "bench: %s p95 late %.1f, handling %.1f, to sync %.1f, frame %.1f (of it syncing %.1f) ms\n", g_side,
                      p95(late), p95(handling), p95(toSync), p95(render), p95(syncing));
+        // The slowest notches, each with where its time went.
+        std::vector<size_t> order(latencies.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return latencies[a] > latencies[b]; });
+        for (size_t k = 0; k < std::min<size_t>(6, order.size()); ++k) {
+            const size_t i = order[k];
+            std::fprintf(stderr, "bench: %s slow notch %zu: %.1f = late %.1f + handling %.1f (cpu) + to sync %.1f + frame %.1f (sync %.1f)\n",
+                         g_side, i, latencies[i], late[i], handling[i], toSync[i], render[i], syncing[i]);
+        }
         std::vector<int> unasked(10, 0);
         size_t next = 0;
         for (const FrameClock::Frame &f : frames) {

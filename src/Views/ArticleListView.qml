@@ -13,6 +13,10 @@ Item {
     readonly property QtObject articleModel: page && page.ViewModel ? page.ViewModel.ArticleModel : null
     readonly property QtObject loadFailure: articleModel ? articleModel.LoadFailure : null
     readonly property real windowWidth: Window.width > 0 ? Window.width : width
+    // The cards' lines are plain texts in the controls' font: a Label per line would cost every
+    // card four style objects of its own.
+    readonly property string cardFont: fontOfTheControls.font.family
+    Label { id: fontOfTheControls; visible: false }
 
     onWindowWidthChanged: if (page) page.GridView_SizeChanged(windowWidth)
     Component.onCompleted: if (page) { page.GridView_SizeChanged(windowWidth); page.List_Loaded() }
@@ -161,7 +165,7 @@ Item {
                         }
                     }
                 }
-                Label {
+                Text {
                     id: title
                     objectName: "ItemTitle"
                     anchors.left: parent.left
@@ -172,6 +176,7 @@ Item {
                     text: itemRoot.item ? TitleText.shown(itemRoot.item.Title) : ""
                     textFormat: Text.PlainText
                     color: "white"
+                    font.family: layoutRoot.cardFont
                     font.pixelSize: 17
                     font.bold: true
                     wrapMode: Text.Wrap
@@ -180,20 +185,21 @@ Item {
                 }
                 // The line under the title: the date, then the comments and the favourites, 14
                 // apart, each count 4 after its icon, all on the line's top.
-                Label {
+                Text {
                     id: date
                     // The line is as high as its highest part.
                     readonly property real lineHeight: Math.max(height, 14, comments.height, favourites.height)
                     x: 10
                     y: oneBlock.height - 10 - lineHeight
                     color: "#dddddd"
+                    font.family: layoutRoot.cardFont
                     font.pixelSize: 12
                     text: itemRoot.item ? itemRoot.item.Date : ""
                 }
                 Icon { id: commentsIcon; x: date.x + date.width + 14; y: date.y; width: 14; height: 14; name: "comments"; color: "#dddddd" }
-                Label { id: comments; objectName: "ComNumber"; x: commentsIcon.x + 14 + 4; y: date.y; color: "#dddddd"; font.pixelSize: 12; text: itemRoot.item ? itemRoot.item.ComNumber : "" }
+                Text { id: comments; objectName: "ComNumber"; x: commentsIcon.x + 14 + 4; y: date.y; color: "#dddddd"; font.family: layoutRoot.cardFont; font.pixelSize: 12; text: itemRoot.item ? itemRoot.item.ComNumber : "" }
                 Icon { id: favouritesIcon; x: comments.x + comments.width + 14; y: date.y; width: 14; height: 14; name: "favorite"; color: "#dddddd" }
-                Label { id: favourites; x: favouritesIcon.x + 14 + 4; y: date.y; color: "#dddddd"; font.pixelSize: 12; text: itemRoot.item ? itemRoot.item.FavNumber : "" }
+                Text { id: favourites; x: favouritesIcon.x + 14 + 4; y: date.y; color: "#dddddd"; font.family: layoutRoot.cardFont; font.pixelSize: 12; text: itemRoot.item ? itemRoot.item.FavNumber : "" }
                 // The card the keyboard is on.
                 Rectangle {
                     objectName: "FocusFrame"

@@ -111,7 +111,9 @@ QSGMaterialShader *CardShadeMaterial::createShader(QSGRendererInterface::RenderM
 }
 
 // Two quads in one: the card above the text band (one shade), then the band (the shade
-// running to its end), so that the vertices carry the whole shade.
+// running to its end), so that the vertices carry the whole shade. The picture's texture is
+// taken just before each frame is drawn: the image that keeps it may make its texture after this
+// node was synchronised.
 class CardShadeNode : public QSGGeometryNode
 {
 public:
@@ -122,7 +124,54 @@ public:
         std::memcpy(m_geometry.indexDataAsUShort(), indices, sizeof(indices));
         setGeometry(&m_geometry);
         setMaterial(&m_material);
+        setFlag(UsePreprocess);
     }
+
+    void preprocess() override { refresh(); }
+
+    void refresh()
+    {
+        QSGTexture *texture = provider ? provider->texture() : nullptr;
+        QRectF part;
+        if (texture && !texture->textureSize().isEmpty()) {
+            // The picture may lie in a texture shared with others: the crop is taken inside its part.
+            const QRectF sub = texture->normalizedTextureSubRect();
+            const QRectF c = CardShade::crop(QSizeF(width, height), texture->textureSize());
+            part = QRectF(sub.x() + c.x() * sub.width(), sub.y() + c.y() * sub.height(), c.width() * sub.width(),
+                          c.height() * sub.height());
+        } else {
+            // Only the transparent pixel's own point, wherever it lies in a shared texture.
+            texture = placeholder;
+            part = QRectF(texture->normalizedTextureSubRect().center(), QSizeF(0, 0));
+        }
+        if (m_material.texture != texture || std::memcmp(m_material.background, background, sizeof(background)) != 0) {
+            m_material.texture = texture;
+            std::memcpy(m_material.background, background, sizeof(background));
+            markDirty(DirtyMaterial);
+        }
+        const float left = float(part.left()), right = float(part.right()), top = float(part.top());
+        const float bandV = float(part.top() + part.height() * band), bottom = float(part.bottom());
+        const CardVertex vertices[6] = {
+            {0, 0, left, top, dim},
+            {width, 0, right, top, dim},
+            {0, height * band, left, bandV, dim},
+            {width, height * band, right, bandV, dim},
+            {0, height, left, bottom, end},
+            {width, height, right, bottom, end},
+        };
+        if (std::memcmp(m_geometry.vertexData(), vertices, sizeof(vertices)) != 0) {
+            std::memcpy(m_geometry.vertexData(), vertices, sizeof(vertices));
+            markDirty(DirtyGeometry);
+        }
+    }
+
+    // Set at each synchronisation.
+    QPointer<QSGTextureProvider> provider;
+    QSGTexture *placeholder = nullptr;
+    float width = 0, height = 0, band = 0, dim = 0, end = 0;
+    float background[4] = {};
+
+private:
     QSGGeometry m_geometry;
     CardShadeMaterial m_material;
 };
@@ -182,11 +231,16 @@ QRectF CardShade::crop(const QSizeF &card, const QSize &picture)
 
 QSGNode *CardShade::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
-    if (width() <= 0 || height() <= 0 || !window()) {
+    // The sampler needs a texture even where nothing of it is drawn.
+    QSGTexture *placeholder = !window() ? nullptr : Platform::WindowTextures::get(window(), QStringLiteral("transparent-pixel"), [] {
+        QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+        pixel.fill(Qt::transparent);
+        return pixel;
+    });
+    if (width() <= 0 || height() <= 0 || !placeholder) {
         delete old;
         return nullptr;
     }
-    QSGTexture *texture = nullptr;
     QSGTextureProvider *provider = m_source && m_source->isTextureProvider() ? m_source->textureProvider() : nullptr;
     if (provider != m_watched.data()) {
         if (m_watched)
@@ -195,58 +249,21 @@ QSGNode *CardShade::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
             connect(provider, &QSGTextureProvider::textureChanged, this, &QQuickItem::update, Qt::QueuedConnection);
         m_watched = provider;
     }
-    if (m_drawsPicture && provider)
-        texture = provider->texture();
-    QRectF part(0, 0, 1, 1);
-    const bool shown = texture && !texture->textureSize().isEmpty();
-    if (shown) {
-        // The picture may lie in a texture shared with others: the crop is taken inside its part.
-        const QRectF sub = texture->normalizedTextureSubRect();
-        const QRectF c = crop(size(), texture->textureSize());
-        part = QRectF(sub.x() + c.x() * sub.width(), sub.y() + c.y() * sub.height(), c.width() * sub.width(),
-                      c.height() * sub.height());
-    } else {
-        // The sampler needs a texture even where nothing of it is drawn.
-        texture = Platform::WindowTextures::get(window(), QStringLiteral("transparent-pixel"), [] {
-            QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
-            pixel.fill(Qt::transparent);
-            return pixel;
-        });
-        if (!texture) {
-            delete old;
-            return nullptr;
-        }
-        // Only its own point, wherever the pixel lies in a shared texture.
-        part = QRectF(texture->normalizedTextureSubRect().center(), QSizeF(0, 0));
-    }
     auto *node = static_cast<CardShadeNode *>(old);
     if (!node)
         node = new CardShadeNode;
-    CardShadeMaterial &m = node->m_material;
-    if (m.texture != texture) {
-        m.texture = texture;
-        node->markDirty(QSGNode::DirtyMaterial);
-    }
+    node->provider = m_drawsPicture ? provider : nullptr;
+    node->placeholder = placeholder;
+    node->width = float(width());
+    node->height = float(height());
+    node->band = float(std::clamp(m_bandTop, 0.0, 1.0));
+    node->dim = float(m_dim);
+    node->end = float(m_bandEnd);
     const float a = float(m_background.alphaF());
     const float background[] = {float(m_background.redF()) * a, float(m_background.greenF()) * a,
                                 float(m_background.blueF()) * a, a};
-    if (std::memcmp(m.background, background, sizeof(background)) != 0) {
-        std::memcpy(m.background, background, sizeof(background));
-        node->markDirty(QSGNode::DirtyMaterial);
-    }
-    const float w = float(width()), h = float(height());
-    const float band = float(std::clamp(m_bandTop, 0.0, 1.0));
-    const float left = float(part.left()), right = float(part.right()), top = float(part.top());
-    const float bandV = float(part.top() + part.height() * band), bottom = float(part.bottom());
-    const float dim = float(m_dim), end = float(m_bandEnd);
-    auto *v = static_cast<CardVertex *>(node->m_geometry.vertexData());
-    v[0] = {0, 0, left, top, dim};
-    v[1] = {w, 0, right, top, dim};
-    v[2] = {0, h * band, left, bandV, dim};
-    v[3] = {w, h * band, right, bandV, dim};
-    v[4] = {0, h, left, bottom, end};
-    v[5] = {w, h, right, bottom, end};
-    node->markDirty(QSGNode::DirtyGeometry);
+    std::memcpy(node->background, background, sizeof(background));
+    node->refresh();
     return node;
 }
 
