@@ -6,6 +6,8 @@
 #include "platform/FirstFrame.h"
 
 #include <QGuiApplication>
+#include <QHoverEvent>
+#include <QMetaMethod>
 #include <QPointer>
 #include <QQuickWindow>
 #include <cmath>
@@ -36,6 +38,26 @@ bool isHttp(const QUrl &uri)
 ImageEx::ImageEx(QQuickItem *parent)
     : QQuickItem(parent)
 {
+}
+
+void ImageEx::connectNotify(const QMetaMethod &signal)
+{
+    QQuickItem::connectNotify(signal);
+    if (signal == QMetaMethod::fromSignal(&ImageEx::PointerEntered)
+        || signal == QMetaMethod::fromSignal(&ImageEx::PointerExited))
+        setAcceptHoverEvents(true);
+}
+
+void ImageEx::hoverEnterEvent(QHoverEvent *event)
+{
+    event->ignore();
+    emit PointerEntered();
+}
+
+void ImageEx::hoverLeaveEvent(QHoverEvent *event)
+{
+    event->ignore();
+    emit PointerExited();
 }
 
 ImageEx::~ImageEx()

@@ -131,6 +131,11 @@ signals:
 protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;
+    // The pointer is followed only once someone listens for it: a list holds many pictures
+    // that nobody asks about.
+    void connectNotify(const QMetaMethod &signal) override;
+    void hoverEnterEvent(QHoverEvent *event) override;
+    void hoverLeaveEvent(QHoverEvent *event) override;
 
 private:
     void SetSource(const QVariant &source);

@@ -105,7 +105,4 @@ ImageExBase {
     TapHandler {
         onTapped: root.Tapped()
     }
-    HoverHandler {
-        onHoveredChanged: hovered ? root.PointerEntered() : root.PointerExited()
-    }
 }

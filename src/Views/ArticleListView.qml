@@ -17,6 +17,8 @@ Item {
     // card four style objects of its own.
     readonly property string cardFont: fontOfTheControls.font.family
     Label { id: fontOfTheControls; visible: false }
+    // The theme, read once for every card (a card asking would get a style object of its own).
+    readonly property bool dark: Universal.theme === Universal.Dark
 
     onWindowWidthChanged: if (page) page.GridView_SizeChanged(windowWidth)
     Component.onCompleted: if (page) { page.GridView_SizeChanged(windowWidth); page.List_Loaded() }
@@ -100,7 +102,7 @@ Item {
                     anchors.fill: parent
                     // The shader draws it where the picture lets it through.
                     visible: !oneBlock.shaded
-                    color: Universal.theme === Universal.Dark ? "#333333" : "#cccccc"
+                    color: layoutRoot.dark ? "#333333" : "#cccccc"
                 }
                 // The dimming the pointer lightens (the page sets its opacity), and under the text a
                 // gradient to #cc000000 over it. Both are black, so they are drawn as one shade, each
@@ -206,7 +208,7 @@ Item {
                     anchors.fill: parent
                     color: "transparent"
                     border.width: 2
-                    border.color: Universal.theme === Universal.Dark ? "white" : "black"
+                    border.color: layoutRoot.dark ? "white" : "black"
                     visible: itemRoot.GridView.isCurrentItem && mainPostsList.view.activeFocus
                 }
                 TapHandler {

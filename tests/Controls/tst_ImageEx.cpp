@@ -279,6 +279,25 @@ private slots:
         QVERIFY(!image->IsPlaying());
     }
 
+    // The pointer entering and leaving a picture reaches those who listen for it, through the
+    // window's own mouse moves.
+    void pointerOverThePicture()
+    {
+        ImageEx *image = create(200, 100);
+        image->setPosition(QPointF(50, 50));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QSignalSpy entered(image, &ImageEx::PointerEntered);
+        QSignalSpy exited(image, &ImageEx::PointerExited);
+        QTest::mouseMove(window.get(), QPoint(10, 10));
+        QTest::mouseMove(window.get(), QPoint(100, 80));
+        QTRY_COMPARE(entered.count(), 1);
+        QCOMPARE(exited.count(), 0);
+        QTest::mouseMove(window.get(), QPoint(400, 400));
+        QTRY_COMPARE(exited.count(), 1);
+        QCOMPARE(entered.count(), 1);
+    }
+
     void clearing()
     {
         ImageEx *image = create();
