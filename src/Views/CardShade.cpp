@@ -193,15 +193,7 @@ void CardShade::change(T &field, const T &value, Signal signal)
     update();
 }
 
-void CardShade::setSource(QQuickItem *source)
-{
-    if (m_source == source)
-        return;
-    m_source = source;
-    emit sourceChanged();
-    update();
-}
-
+void CardShade::setSource(QQuickItem *source) { change(m_source, QPointer<QQuickItem>(source), &CardShade::sourceChanged); }
 void CardShade::setDrawsPicture(bool v) { change(m_drawsPicture, v, &CardShade::drawsPictureChanged); }
 void CardShade::setDim(qreal v) { change(m_dim, v, &CardShade::dimChanged); }
 void CardShade::setBandTop(qreal v) { change(m_bandTop, v, &CardShade::bandTopChanged); }
