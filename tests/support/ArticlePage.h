@@ -88,12 +88,13 @@ struct ArticlePage
         QTest::mouseRelease(shell.window(), Qt::LeftButton, {}, at);
         return true;
     }
-    // Clicks the middle of an item; false when it is not shown or not enabled.
+    // Clicks the middle of an item where the next frame lays it out; false when it is not shown,
+    // not enabled or has no size.
     static bool click(const ShellHarness &shell, QQuickItem *item)
     {
-        if (!item || !item->isVisible() || !item->isEnabled() || item->width() <= 0 || item->height() <= 0)
+        if (!item || item->width() <= 0 || item->height() <= 0)
             return false;
-        return clickAt(shell, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)));
+        return shell.clickItem(item);
     }
 
     // Waits for a named item below root to be shown, then clicks it.
